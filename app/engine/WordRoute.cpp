@@ -1,0 +1,183 @@
+#include "engine/WordRoute.h"
+
+#include "control/QuaystoneIds.h"
+#include "core/FileTimes.h"
+#include "core/Globals.h"
+#include "core/Translator.h"
+#include "core/clsConversionOptions.h"
+#include "dispatch/Dispatch.h"
+#include "engine/JobEngine.h"
+#include "jobs/MainFormState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace id = quaystone::dispid;
+
+namespace {
+
+// The main form's saved properties of its control. The state file is
+// never opened; with bUseStateFile the control keeps it and skips its
+// defaults.
+QVariantMap Quaystone1Properties()
+{
+    QVariantMap bag;
+    bag.insert(QString::fromLatin1(quaystone::kStateFileProperty), QStringLiteral("/usr/QSTX.INI"));
+    bag.insert(QString::fromLatin1(quaystone::kUseStateFileProperty), true);
+    return bag;
+}
+
+// A text that goes into a log row and a log line: one line, no TAB.
+QString OneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u' ';
+    return text;
+}
+
+bool NonEmptyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return FileExists(path) && info.size() > 0;
+}
+
+int Convert(JobEngine& engine, DispatchClient& control, const clsConversionOptions& item)
+{
+    double version = control.Get(id::WordVersion).toDouble();
+    if (version >= 80)
+        version /= 10;
+    if (version > 16.1)
+        return wordroute::VersionTooNew;
+
+    const MainFormState& form = engine.form;
+    control.Put(id::OptimizeForSpeed, form.bOptimizeForSpeed);
+    control.Put(id::InputFile_PassWord, form.sInputFile_Password);
+    control.Put(id::InputFile_PassWord_TW, form.sInputFile_Password_TW);
+    control.Put(id::InputFileTemplate_PassWord, form.sInputFileTemplate_Password);
+    control.Put(id::InputFileTemplate_PassWord_TW, form.sInputFileTemplate_Password_TW);
+    int code = control.Call(id::OpenWordSaveAs, {item.sOriginalFile, item.sTargetFile, item.lTargetFileType}).toInt();
+    // An output that holds nothing is no output.
+    if (code == 0 && !NonEmptyFile(item.sTargetFile))
+        code = wordroute::OutputMissing;
+    return code;
+}
+
+} // namespace
+
+int ConvertViaWordControl(JobEngine& engine, clsConversionOptions& item)
+{
+    int code = 0;
+    try {
+        code = Convert(engine, engine.Quaystone1(), item);
+        item.sErr = GetWordErrorText(engine, code);
+    } catch (const DispatchError& e) {
+        // A control that cannot be had fails the item, not the whole run.
+        code = engine.HasQuaystone1() ? quaystone::result::Failed : quaystone::result::WordNotStarted;
+        item.sErr = code == quaystone::result::Failed
+            ? OneLine(Translate(QStringLiteral("Failed to Convert. ")) + e.description())
+            : Translate(QStringLiteral("Unable to create Word Application. Is it installed?")) + u' '
+                  + OneLine(e.description());
+    }
+    item.lErr = code;
+    return code;
+}
+
+QString GetWordErrorText(JobEngine& engine, int code)
+{
+    switch (code) {
+    case 0:
+        return Translate(QStringLiteral("Successfully Converted"));
+    case -2:
+        return Translate(QStringLiteral("Unable to open source file for processing. Check for sharing violation."));
+    case -3:
+        return Translate(QStringLiteral("Unable to create Word Application. Is it installed?"));
+    case -4:
+        return Translate(QStringLiteral("Unable to destroy Word Application."));
+    case wordroute::OutputMissing:
+        return Translate(QStringLiteral("Unable to create output File."));
+    case -8:
+        return Translate(QStringLiteral("Input or Output file path is empty"));
+    case -9:
+        return Translate(QStringLiteral("File is password protected"));
+    case -10:
+        return OneLine(Translate(QStringLiteral("Failed to Convert. "))
+                       + Translate(engine.Quaystone1().Get(id::ErrorString).toString()));
+    case -11:
+        return Translate(QStringLiteral("Microsoft Office Add-in required: 'Microsoft Save as PDF or XPS'. See "))
+            + QStringLiteral("https://www.microsoft.com/en-us/download/details.aspx?id=7");
+    case wordroute::VersionTooNew:
+        return Translate(QStringLiteral("Error 20: Version of MS Word")) + QStringLiteral(": Version (")
+            + QString::number(engine.Quaystone1().Get(id::WordVersion).toDouble()) + u')';
+    default:
+        return QString();
+    }
+}
+
+double dWordVersion(JobEngine& engine)
+{
+    if (G_bCommandLineMode)
+        return 12;
+    try {
+        return engine.Quaystone1().Get(id::WordVersion).toDouble();
+    } catch (const DispatchError&) {
+        return 0;
+    }
+}
+
+bool bWordVersionAtLeast2007(JobEngine& engine)
+{
+    return dWordVersion(engine) >= 12;
+}
+
+int TestSaveAsPDF(JobEngine& engine)
+{
+    try {
+        return engine.Quaystone1().Call(id::TestSaveAsPDF).toInt();
+    } catch (const DispatchError&) {
+        return quaystone::result::WordNotStarted;
+    }
+}
+
+void ReleaseWordInstance(JobEngine& engine)
+{
+    if (!engine.HasQuaystone1())
+        return;
+    try {
+        engine.Quaystone1().Put(id::OptimizeForSpeed, false);
+    } catch (const DispatchError&) {
+    }
+}
+
+QStringList QuaystoneLibraryCandidates()
+{
+    QStringList candidates;
+    // Without an application object there is no program folder to ask for.
+    if (QCoreApplication::instance()) {
+        const QString program = QCoreApplication::applicationDirPath();
+        candidates << program + QStringLiteral("/" QUAYSTONE_LIBRARY)
+                   << QDir::cleanPath(program + QStringLiteral("/../" TESSAVIEW_QUAYSTONE_INSTALL_DIR "/" QUAYSTONE_LIBRARY));
+    }
+    candidates << QStringLiteral(TESSAVIEW_QUAYSTONE_BUILD_PATH);
+    return candidates;
+}
+
+std::unique_ptr<DispatchClient> CreateQuaystone1()
+{
+    const QStringList candidates = QuaystoneLibraryCandidates();
+    for (const QString& path : candidates) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        QString error;
+        std::shared_ptr<DispatchLibrary> library = DispatchLibrary::Open(path, error);
+        if (!library)
+            throw DispatchError(DISPATCH_E_CLASSNOTAVAILABLE, error);
+        std::unique_ptr<DispatchClient> control = library->CreateObject(QStringLiteral(QUAYSTONE_PROGID));
+        control->Load(Quaystone1Properties());
+        return control;
+    }
+    throw DispatchError(DISPATCH_E_CLASSNOTAVAILABLE,
+                        QStringLiteral("The Word-conversion control %1 was not found (looked for %2).")
+                            .arg(QStringLiteral(QUAYSTONE_LIBRARY), candidates.join(QStringLiteral(", "))));
+}
