@@ -30,14 +30,23 @@ QString systemReason(int error)
 // the open and the writes happen under the start-up lock, and a FIFO or a
 // terminal could hold them, and with them every other run of the user, for
 // as long as nobody reads it (the open itself waits for a FIFO's reader).
-QString appendText(const QString& path, const QByteArray& bytes)
+// The file holds whole lines only: a write cut short (a full disk, the
+// file-size limit) is taken back, and a file whose last line has no end
+// (left so by some other writer) gets one first, so that the next run's
+// header starts a line.
+QString appendText(const QString& path, const QByteArray& lines)
 {
     const QByteArray native = QFile::encodeName(path);
     if (IsNonRegularTarget(native.constData()))
         return QString::fromLatin1(kNotARegularFile);
     // O_NONBLOCK until fstat has seen a regular file, in case the path was
     // swapped for a FIFO after the stat above.
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // Read access only to see the last byte: a log the user may write but
+    // not read is written all the same.
+    constexpr int kFlags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(native.constData(), O_RDWR | kFlags, 0644);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(native.constData(), O_WRONLY | kFlags, 0644);
     if (fd < 0)
         return systemReason(errno);
     QString reason;
@@ -48,7 +57,12 @@ QString appendText(const QString& path, const QByteArray& bytes)
         reason = QString::fromLatin1(kNotARegularFile);
     else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         reason = systemReason(errno);
+    QByteArray bytes = lines;
+    char last = '\n';
+    if (reason.isEmpty() && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+        bytes.prepend('\n');
     qsizetype done = 0;
+    off_t start = -1;   // where this text begins in the file, once some of it is there
     while (reason.isEmpty() && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
@@ -57,8 +71,12 @@ QString appendText(const QString& path, const QByteArray& bytes)
             reason = systemReason(n < 0 ? errno : EIO);
             break;
         }
+        if (start < 0)
+            start = ::lseek(fd, 0, SEEK_CUR) - n;
         done += n;
     }
+    if (!reason.isEmpty() && done > 0 && start >= 0 && ::ftruncate(fd, start) != 0)
+        reason += QStringLiteral("; part of a line stays in it: ") + systemReason(errno);
     if (::close(fd) != 0 && reason.isEmpty() && errno != EINTR)
         reason = systemReason(errno);
     return reason;

@@ -13,6 +13,9 @@
 // and no `show`, the line goes to standard error. A log file that cannot
 // be written, or that is not a regular file (a FIFO, a device), is named on standard error once, with the system's reason,
 // and its lines go to standard error instead (unless shown in a box).
+// The log holds whole lines: a line that cannot be written whole (a full
+// disk) is taken back out of it, and a log whose last line has no end gets
+// one before the next line.
 void WriteMessageToLogFile(const QString& message, const QString& path, bool show);
 
 // Appends `lines` to the log file at `path` in one write under the start-up

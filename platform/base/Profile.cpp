@@ -68,14 +68,20 @@ qsizetype junkCharacters(QStringView text, bool decodedWithErrors)
     return junk;
 }
 
-// Text unless more than one character in a hundred, and eight at least, is
-// junk: a few stray bytes or a closing Ctrl-Z leave a file readable, a
-// block of NUL bytes or binary data does not. The program writes no junk
-// (see cannotBeStored), so no write turns a text file into one that is not.
+bool holdsASetting(QStringView text);
+
+// Text when at most one character in a hundred is junk, or when fewer than
+// eight are and the file holds a section or a key: a few stray bytes in a
+// value or a closing Ctrl-Z leave a settings file readable, while a block
+// of NUL bytes or binary data, short or long, is no settings file. The
+// program writes no junk (see cannotBeStored), so no write that leaves a
+// setting in the file turns a text file into one that is not.
 bool isText(QStringView text, bool decodedWithErrors)
 {
     const qsizetype junk = junkCharacters(text, decodedWithErrors);
-    return junk < 8 || junk * 100 <= text.size();
+    if (junk * 100 <= text.size())
+        return true;
+    return junk < 8 && holdsASetting(text);
 }
 
 // UTF-16 without a byte-order mark: it decodes cleanly, is text, and is
@@ -247,6 +253,20 @@ LineInfo classifyLine(QStringView body)
     if (eq < 0)
         return {};
     return {LineKind::Key, trimBlanks(t.first(eq)), trimBlanks(t.sliced(eq + 1))};
+}
+
+// A section header or a key whose name is clean text.
+bool holdsASetting(QStringView text)
+{
+    qsizetype pos = 0;
+    QStringView body;
+    QStringView end;
+    while (nextLine(text, pos, body, end)) {
+        const LineInfo info = classifyLine(body);
+        if (info.kind != LineKind::Other && !info.name.isEmpty() && junkCharacters(info.name, false) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool sameName(QStringView a, QStringView b)

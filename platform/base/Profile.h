@@ -41,11 +41,13 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
 bool WritePrivateProfileString(const QString& section, const QString& key,
                                const QString& value, const QString& file);
 
-// True when `file` exists and is not text at all: more than one character
-// in a hundred, and eight at least, is NUL, another C0 control character
-// (tab, line ends and form feed are text), DEL, half a surrogate pair or a
-// byte that its encoding cannot decode. An empty file, a file of odd lines,
-// a UTF-16 file, a file in a legacy code page such as Shift-JIS, or one
-// with a few stray control characters is text; since no write
-// stores such a character, no write makes a text file into one that is not.
+// True when `file` exists and is not text at all, whatever its size: more
+// than one character in a hundred is junk (NUL, another C0 control
+// character but tab, line ends and form feed, DEL, half a surrogate pair
+// or a byte that its encoding cannot decode), and eight at least are, or
+// the file holds no section or key. So a few bytes of binary data are not
+// text, while an empty file, a file of odd lines, a UTF-16 file, a file in
+// a legacy code page such as Shift-JIS, or a settings file with a few stray
+// control characters is; since no write stores such a character, no write
+// that leaves a setting in it makes a text file into one that is not.
 bool IsDamagedProfile(const QString& file);

@@ -39,6 +39,29 @@ QString sourceLineEnd(const TextFile& source)
     return lineEnd.isEmpty() ? QStringLiteral("\n") : lineEnd;
 }
 
+// `text` with each of its line ends (LF, CR LF or a CR alone) written as
+// `lineEnd`.
+template <typename Text, typename View, typename Unit>
+Text inLineEndStyle(View text, const Text& lineEnd)
+{
+    Text out;
+    out.reserve(text.size() + text.size() / 16);
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Unit c = text[i];
+        if (c != Unit(u'\n') && c != Unit(u'\r'))
+            continue;
+        out.append(text.sliced(start, i - start));
+        out.append(lineEnd);
+        if (c == Unit(u'\r') && i + 1 < n && text[i + 1] == Unit(u'\n'))
+            ++i;
+        start = i + 1;
+    }
+    out.append(text.sliced(start));
+    return out;
+}
+
 // What the target holds at its start and its end, read without reading it
 // all (a target that grows by thousands of appends stays cheap).
 struct TargetShape
@@ -204,11 +227,15 @@ int ConcatenateTwoTextFilesEx(const QString& sSourceFile, const QString& sTarget
 
     const Encoding out = appendEncoding(shape, source.encoding);
     const bool targetHasText = shape.size > shape.mark;
-    // What is added goes in the target's own line-end style.
+    // A target with text has a style of its own (its last line end, or its
+    // first when its last line is open); an empty one takes the source's.
     const QString lineEnd = shape.lineEnd.isEmpty() ? sourceLineEnd(source) : shape.lineEnd;
+    const bool openLastLine = targetHasText && !shape.tail.endsWith(u'\n') && !shape.tail.endsWith(u'\r');
+    const bool sourceHasText = source.body().size() >= (IsUtf16Encoding(source.encoding) ? 2 : 1);
     QString lead;
-    if (targetHasText && (lAddPageBreak != 0 || lPlaceFilePath != 0) && !shape.tail.endsWith(u'\n')
-        && !shape.tail.endsWith(u'\r'))
+    // What is appended starts on a line of its own: joined to the target's
+    // open last line, its first line would read as a line neither file has.
+    if (openLastLine && (sourceHasText || lAddPageBreak != 0 || lPlaceFilePath != 0))
         lead += lineEnd;
     if (targetHasText && lAddPageBreak != 0)
         lead += QChar(12);
@@ -220,10 +247,20 @@ int ConcatenateTwoTextFilesEx(const QString& sSourceFile, const QString& sTarget
         bytes = source.markBytes();   // a new target takes the source's mark
     if (!EncodeTextFileText(lead, out, bytes))
         return kLinesmithEncodingError;
-    if (sameEightBitBytes(source.encoding, out))
-        bytes += source.body();
-    else if (!EncodeTextFileText(DecodeTextFileBytes(source.body(), source.encoding), out, bytes))
-        return kLinesmithEncodingError;
+    // Into a target with text, the appended lines end as the target's do;
+    // into an empty one the source comes as it is.
+    if (sameEightBitBytes(source.encoding, out)) {
+        if (targetHasText)
+            bytes += inLineEndStyle<QByteArray, QByteArrayView, char>(source.body(), lineEnd.toLatin1());
+        else
+            bytes += source.body();
+    } else {
+        QString text = DecodeTextFileBytes(source.body(), source.encoding);
+        if (targetHasText)
+            text = inLineEndStyle<QString, QStringView, QChar>(text, lineEnd);
+        if (!EncodeTextFileText(text, out, bytes))
+            return kLinesmithEncodingError;
+    }
 
     if (!targetExists)
         return WriteWholeFile(sTargetFile, bytes, &why) ? 0 : fail(kLinesmithTargetError, why);

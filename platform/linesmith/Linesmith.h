@@ -35,12 +35,17 @@ int ConcatenateTwoTextFiles(const QString& sSourceFile, const QString& sTargetFi
 // The target keeps its encoding: text appended to a UTF-16 target is
 // converted to UTF-16 and brings no second byte-order mark; 8-bit text is
 // converted between UTF-8 and Windows-1252 when the target is the other
-// one (an all-ASCII target takes the source's). The appended text keeps
-// its own line ends; what is added (a line end, the path's line end) is in
-// the target's own style (LF, CR LF or CR), and when a page break or path
-// is added to a target whose last line has no line end, one is put there
-// first. The source is read whole before the target is touched, so a file
-// may be appended to itself; a failed write leaves the target as it was.
+// one (an all-ASCII target takes the source's). What is appended starts on
+// a line of its own: a target whose last line has no line end gets one
+// first. Every line end that goes into a target with text, the source's
+// own and those added (after the path, after an open last line), is in the
+// target's style (LF, CR LF or CR: that of its last line end, else of its
+// first); a target without line ends takes the source's first one, LF when
+// neither has any. Into an empty or missing target the source's text comes
+// with its own line ends. The source's last line is appended as it ends,
+// with or without a line end. The source is read whole before the target
+// is touched, so a file may be appended to itself; a failed write leaves
+// the target as it was.
 // On failure *reason, when given, gets the system's reason.
 int ConcatenateTwoTextFilesEx(const QString& sSourceFile, const QString& sTargetFile, int lAddPageBreak,
                               int lPlaceFilePath, QString* reason = nullptr);

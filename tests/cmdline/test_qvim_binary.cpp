@@ -365,6 +365,46 @@ private slots:
         QVERIFY(written.err.isEmpty());
     }
 
+    // A log on a full disk keeps whole lines: the lines of a run that do
+    // not fit leave nothing of themselves in it and go to standard error,
+    // and the next run's header starts a line of its own.
+    void fullLogFileKeepsWholeLines()
+    {
+        User user;
+        const QString log = user.path("work/run.log");
+        // Whole lines up to ten bytes short of what limitFileSize allows.
+        const qsizetype room = 10;
+        QByteArray earlier;
+        const QByteArray line = QByteArray(63, 'x') + '\n';
+        while (earlier.size() + line.size() <= (1 << 20) - room - line.size())
+            earlier += line;
+        earlier += QByteArray((1 << 20) - room - earlier.size() - 1, 'y') + '\n';
+        QVERIFY(testutil::writeFile(log, earlier));
+        const QStringList arguments{"/S", user.path("work/missing.pdf"), "/T", user.path("work/out/a.png"), "/L", log, "/P"};
+
+        const Run full = user.run(arguments, limitFileSize);
+        QCOMPARE(full.status, 253);
+        QCOMPARE(testutil::readFile(log), earlier);
+        const QString err = QString::fromUtf8(full.err);
+        QVERIFY2(err.startsWith(QStringLiteral("qvim: the log file could not be written: ") + log + QStringLiteral(" (")
+                                + QString::fromLocal8Bit(std::strerror(EFBIG)) + u')'),
+                 qPrintable(err));
+
+        const Run next = user.run(arguments);
+        QCOMPARE(next.status, 253);
+        const QByteArray bytes = testutil::readFile(log);
+        QVERIFY(bytes.startsWith(earlier));
+        QStringList lines = QString::fromUtf8(bytes.mid(earlier.size())).split(u'\n');
+        QVERIFY2(lines.first().startsWith(QStringLiteral("-----")), qPrintable(lines.first()));
+        QCOMPARE(lines.takeLast(), QString());   // the last line has its end
+        QVERIFY(lines.size() >= 4);
+        // They are the lines the full disk sent to standard error, the date
+        // being of its own run.
+        for (const QString& written : lines)
+            QVERIFY2(err.contains(u'\n' + (written.startsWith(QStringLiteral("Date: ")) ? QStringLiteral("Date: ") : written + u'\n')),
+                     qPrintable(written + QStringLiteral(" is missing from: ") + err));
+    }
+
     // A FIFO where an output goes (the image, the /B job of failed items)
     // is left a FIFO: its item fails, or the /B line says why.
     void outputsThatAreNotFilesAreLeftAlone_data()

@@ -88,9 +88,10 @@ private slots:
         QVERIFY(QDir().mkpath(config + kSub));
         const QByteArray first = QByteArray("[frmMain]\r\nsInputFile_Password=secret\r\n") + QByteArray(600, '\0');
         const QByteArray second = QByteArray(64, '\x07') + "[Main]\r\nPartial=x\r\n";
+        const QByteArray third("\x89PNG\r\n\x1A\n\0\0\0", 11);   // short binary data as well
         TakeSettingsFileReports();
 
-        for (const QByteArray& damaged : {first, second}) {
+        for (const QByteArray& damaged : {first, second, third}) {
             QVERIFY(testutil::writeFile(file, damaged));
             ResetDataFolderCache();
             QCOMPARE(GetIniFilePath(kProductCode), file);
@@ -99,13 +100,15 @@ private slots:
         }
         QCOMPARE(testutil::readFile(file + QStringLiteral(".damaged")), first);
         QCOMPARE(testutil::readFile(file + QStringLiteral(".damaged-2")), second);
+        QCOMPARE(testutil::readFile(file + QStringLiteral(".damaged-3")), third);
         QCOMPARE(QFile(file + QStringLiteral(".damaged")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
 
         const QList<SettingsFileReport> reports = TakeSettingsFileReports();
-        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports.size(), 3);
         QCOMPARE(reports[1].file, file);
         QCOMPARE(reports[1].keptAs, file + QStringLiteral(".damaged-2"));
+        QCOMPARE(reports[2].keptAs, file + QStringLiteral(".damaged-3"));
         const QString text = SettingsFileReportText(reports[1], QStringLiteral("\n"));
         QVERIFY2(text.contains(file) && text.contains(reports[1].keptAs), qPrintable(text));
         QVERIFY(TakeSettingsFileReports().isEmpty()); // each is shown once

@@ -83,7 +83,8 @@ private slots:
         QTest::newRow("both, target missing: no page break")
             << kMissing << QByteArray("b") << 1 << 1 << QByteArray("{src}\nb");
         QTest::newRow("page break, empty target") << QByteArray() << QByteArray("b") << 1 << 0 << QByteArray("b");
-        QTest::newRow("no options: the texts join") << QByteArray("a") << QByteArray("b") << 0 << 0 << QByteArray("ab");
+        QTest::newRow("no options, open last line: the appended text starts a line")
+            << QByteArray("a") << QByteArray("b") << 0 << 0 << QByteArray("a\nb");
         QTest::newRow("UTF-16 target, 8-bit source")
             << utf16le("a\n", true) << QByteArray("\xC3\xA9\n") << 0 << 0 << utf16le(QStringLiteral("a\n\u00E9\n"), true);
         QTest::newRow("UTF-16 target and source: one mark")
@@ -108,8 +109,40 @@ private slots:
             << kMissing << QByteArray("b\rc\r") << 0 << 1 << QByteArray("{src}\rb\rc\r");
         QTest::newRow("CR target without a last line end")
             << QByteArray("a\rz") << QByteArray("b") << 0 << 1 << QByteArray("a\rz\r{src}\rb");
-        QTest::newRow("the appended text keeps its own line ends")
-            << QByteArray("a\r\n") << QByteArray("b\nc\rd\r\n") << 0 << 0 << QByteArray("a\r\nb\nc\rd\r\n");
+        QTest::newRow("the appended lines end as the target's do")
+            << QByteArray("a\r\n") << QByteArray("b\nc\rd\r\n") << 0 << 0 << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+        QTest::newRow("CR LF target, LF source")
+            << QByteArray("a\r\n") << QByteArray("b\nc\n") << 0 << 0 << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("CR target, LF source")
+            << QByteArray("a\r") << QByteArray("b\nc\n") << 0 << 0 << QByteArray("a\rb\rc\r");
+        QTest::newRow("LF target, CR LF source, path")
+            << QByteArray("a\n") << QByteArray("b\r\nc\r\n") << 0 << 1 << QByteArray("a\n{src}\nb\nc\n");
+        QTest::newRow("CR LF target with an open last line, LF source")
+            << QByteArray("a\r\nz") << QByteArray("b\nc") << 0 << 0 << QByteArray("a\r\nz\r\nb\r\nc");
+        QTest::newRow("a target without line ends takes the source's first")
+            << QByteArray("z") << QByteArray("b\r\nc\n") << 0 << 0 << QByteArray("z\r\nb\r\nc\r\n");
+        QTest::newRow("an empty target takes the source as it is")
+            << QByteArray() << QByteArray("b\nc\r\nd") << 0 << 1 << QByteArray("{src}\nb\nc\r\nd");
+        QTest::newRow("a missing target takes the source as it is")
+            << kMissing << QByteArray("b\r\nc\rd\n") << 0 << 0 << QByteArray("b\r\nc\rd\n");
+        QTest::newRow("empty source: the target stays")
+            << QByteArray("a\r\nz") << QByteArray() << 0 << 0 << QByteArray("a\r\nz");
+        QTest::newRow("empty source, page break after an open last line")
+            << QByteArray("a\r\nz") << QByteArray() << 1 << 0 << QByteArray("a\r\nz\r\n\f");
+        QTest::newRow("UTF-16 CR LF target with an open last line, Windows-1252 LF source")
+            << utf16le("a\r\nz", true) << QByteArray("\xC4\nb\n") << 0 << 0
+            << utf16le(QStringLiteral("a\r\nz\r\n\u00C4\r\nb\r\n"), true);
+        QTest::newRow("UTF-16 LF source into a UTF-8 CR LF target")
+            << QByteArray("\xC3\xBC\r\n") << utf16le(QStringLiteral("\u00E9\nx"), true) << 0 << 0
+            << QByteArray("\xC3\xBC\r\n\xC3\xA9\r\nx");
+        QTest::newRow("UTF-16 source into a UTF-16 CR target")
+            << utf16le("a\r", true) << utf16le("b\r\nc\n", true) << 0 << 0 << utf16le("a\rb\rc\r", true);
+        QTest::newRow("UTF-16 big-endian LF target, CR LF source")
+            << QByteArray("\xFE\xFF\0a\0\n", 6) << QByteArray("b\r\n") << 0 << 0 << QByteArray("\xFE\xFF\0a\0\n\0b\0\n", 10);
+        QTest::newRow("UTF-16 target holding its mark alone takes the source as it is")
+            << utf16le("", true) << QByteArray("b\nc\r\n") << 0 << 0 << utf16le("b\nc\r\n", true);
+        QTest::newRow("Windows-1252 CR target with an open last line, UTF-8 source")
+            << QByteArray("\xFC\rz") << QByteArray("\xC3\xA9\n") << 0 << 0 << QByteArray("\xFC\rz\r\xE9\r");
         QTest::newRow("UTF-16 CR target, Windows-1252 source")
             << utf16le("a\r", true) << QByteArray("\xC4\r") << 0 << 1
             << (utf16le("a\r", true) + "{src}" + utf16le(QStringLiteral("\r\u00C4\r")));
@@ -136,16 +169,20 @@ private slots:
         QCOMPARE(testutil::readFile(sourcePath), source);
     }
 
-    void threeFilesAppendedInTurn()
+    // Each file in turn starts on a line of its own, also after one whose
+    // last line has no line end, and all of them end their lines as the
+    // first one did.
+    void filesAppendedInTurn()
     {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("all.txt"));
-        for (const char* text : {"one\n", "two\n", "three\n"}) {
-            const QString in = dir.filePath(QString::fromLatin1(text).trimmed() + QStringLiteral(".txt"));
+        int n = 0;
+        for (const char* text : {"one\r\n", "two", "three\nfour\n", "five\rsix"}) {
+            const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(++n));
             QVERIFY(testutil::writeFile(in, text));
             QCOMPARE(ConcatenateTwoTextFiles(in, out), 0);
         }
-        QCOMPARE(testutil::readFile(out), QByteArray("one\ntwo\nthree\n"));
+        QCOMPARE(testutil::readFile(out), QByteArray("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix"));
     }
 
     void fileAppendedToItself()

@@ -4,11 +4,10 @@
 // below 1 GiB, or what TESSAVIEW_OFFICE_MEMORY_BUDGET says; and the sizes
 // its messages name.
 #include "office/OfficeMemory.h"
+#include "StderrCapture.h"
 
-#include <QTemporaryFile>
 #include <QTest>
 
-#include <cstdio>
 #include <sched.h>
 #include <unistd.h>
 
@@ -16,43 +15,6 @@ namespace {
 
 constexpr qint64 GiB = qint64(1) << 30;
 constexpr qint64 MiB = qint64(1) << 20;
-
-// What this process writes to standard error while the object lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        if (m_file.open()) {
-            m_saved = ::dup(STDERR_FILENO);
-            ::dup2(m_file.handle(), STDERR_FILENO);
-        }
-    }
-    ~StderrCapture() { restore(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        std::fflush(stderr);
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 } // namespace
 

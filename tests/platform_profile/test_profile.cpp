@@ -1,4 +1,5 @@
 #include "base/Profile.h"
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -7,9 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,15 +300,9 @@ private slots:
         bool written = true;
         if (obstacle == QLatin1String("size")) {
             // Works as root too: the write of the temp file fails part way.
-            struct rlimit old {};
-            QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
-            struct rlimit small = old;
-            small.rlim_cur = 64;
-            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            const FileSizeLimit limit(64);
+            QVERIFY(limit.isSet());
             written = WritePrivateProfileString("Main", "Partial", longValue, file);
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
         } else {
             if (::geteuid() == 0)
                 QSKIP("root writes into read-only folders");
@@ -420,6 +413,13 @@ private slots:
         QTest::newRow("NUL bytes, then keys") << QByteArray(512, '\0') + keys;
         QTest::newRow("keys in binary bytes") << binary.left(300) + "\n" + keys + binary.mid(300);
         QTest::newRow("UTF-16 mark, then binary bytes") << QByteArray("\xFF\xFE") + binary;
+        // Short binary data is no more a settings file than long.
+        QTest::newRow("one NUL byte") << QByteArray(1, '\0');
+        QTest::newRow("fourteen NUL bytes") << QByteArray(14, '\0');
+        QTest::newRow("fifteen NUL bytes") << QByteArray(15, '\0');
+        QTest::newRow("a PNG signature") << QByteArray("\x89PNG\r\n\x1A\n");
+        QTest::newRow("a PNG's first fifteen bytes") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHD", 15);
+        QTest::newRow("a few control bytes") << QByteArray("\x01\x02\x03");
         QTest::newRow("UTF-16 keys, then NUL code units")
             << QByteArray("\xFF\xFE") + encoded(QStringConverter::Utf16LE, QString::fromLatin1(keys))
                    + QByteArray(512, '\0');
@@ -463,6 +463,8 @@ private slots:
                           "txtLogFile=/home/ann/\x9dh\xd7\xd6 \xc8\xd5\xd5I/\x8fV\x88\xf6.log\r\n");
         QTest::newRow("a stray NUL in a value") << QByteArray("[Main]\nPartial=Level3\n[X]\nk=\0cut\n");
         QTest::newRow("a few control characters in a small file") << QByteArray("[M]\nk=\x01\x02\x03\x1B\x7F\n");
+        QTest::newRow("a stray NUL in a lone key") << QByteArray("k=\0x\n", 5);
+        QTest::newRow("a section and a closing Ctrl-Z") << QByteArray("[Main]\x1A");
         QTest::newRow("emoji and private-use characters")
             << QStringLiteral("[Main]\r\nName=\U0001F600 \uF001\uF002 x\r\n").toUtf8();
         QTest::newRow("tab, form feed and a closing Ctrl-Z") << QByteArray("[Main]\r\nk=\ta\r\n\f\r\n\x1A");

@@ -143,28 +143,33 @@ private slots:
     {
         QTest::addColumn<bool>("pageBreak");
         QTest::addColumn<bool>("path");
-        QTest::addColumn<bool>("targetPresent");
+        QTest::addColumn<QByteArray>("target");     // empty: no output yet
         QTest::addColumn<QByteArray>("expected");   // "{in}" is the input's path
-        QTest::newRow("target missing") << false << false << false << QByteArray("two\n");
-        QTest::newRow("target present") << false << false << true << QByteArray("one\ntwo\n");
-        QTest::newRow("page break") << true << false << true << QByteArray("one\n\ftwo\n");
-        QTest::newRow("path") << false << true << true << QByteArray("one\n{in}\ntwo\n");
-        QTest::newRow("both, target missing") << true << true << false << QByteArray("{in}\ntwo\n");
+        QTest::newRow("target missing") << false << false << QByteArray() << QByteArray("two\n");
+        QTest::newRow("target present") << false << false << QByteArray("one\n") << QByteArray("one\ntwo\n");
+        QTest::newRow("page break") << true << false << QByteArray("one\n") << QByteArray("one\n\ftwo\n");
+        QTest::newRow("path") << false << true << QByteArray("one\n") << QByteArray("one\n{in}\ntwo\n");
+        QTest::newRow("both, target missing") << true << true << QByteArray() << QByteArray("{in}\ntwo\n");
+        // The input starts a line of its own, its lines ended as the output's.
+        QTest::newRow("CR LF output with an open last line")
+            << false << false << QByteArray("one\r\nend") << QByteArray("one\r\nend\r\ntwo\r\n");
+        QTest::newRow("both, CR output with an open last line")
+            << true << true << QByteArray("one\rend") << QByteArray("one\rend\r\f{in}\rtwo\r");
     }
 
     void appendTextFiles()
     {
         QFETCH(bool, pageBreak);
         QFETCH(bool, path);
-        QFETCH(bool, targetPresent);
+        QFETCH(QByteArray, target);
         QFETCH(QByteArray, expected);
         Files files;
         EngineHarness h;
         h.form.cbAddPageBrake = pageBreak;
         h.form.cbPlacePathAtTopOfEachFile = path;
         const QString in = files.write("@/in/b.txt", "two\n");
-        if (targetPresent)
-            files.write("@/out/all.txt", "one\n");
+        if (!target.isEmpty())
+            files.write("@/out/all.txt", target);
         // A missing output folder is made.
         clsConversionOptions item = specialItem(50, in, files.at("@/out/all.txt"));
         QCOMPARE(PerformSpecialProcessItem(h.engine, item), 0);

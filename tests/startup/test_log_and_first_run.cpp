@@ -4,12 +4,17 @@
 #include "startup/DemoData.h"
 #include "core/LogFile.h"
 #include "core/StartupLock.h"
+#include "FileSizeLimit.h"
+#include "StderrCapture.h"
 #include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -60,6 +65,46 @@ private slots:
         QCOMPARE(testutil::readFile(log),
                  QByteArray("earlier run\r\nJob # 1  Invalid page range: 5- - /in/a.pdf\nZeit: \xc3\x9c" "bersicht\n"
                             "Input File /in/a.doc does not exist. Or not\n---qvim---\nDate: now\n"));
+    }
+
+    // On a full disk the log holds whole lines: a line that does not fit
+    // leaves nothing of itself there and goes to standard error with the
+    // log's failure; a shorter one after it still fits, and the next run's
+    // header starts a line of its own.
+    void fullLogKeepsWholeLines()
+    {
+        const QString log = m_dir.path() + QStringLiteral("/full.log");
+        const QByteArray earlier("earlier run\r\n");
+        QVERIFY(testutil::writeFile(log, earlier));
+        const QString failure = QStringLiteral("Job # 1  Unable to open or save to output file - /in/a.pdf");
+        StderrCapture err;
+        {
+            // Room for the header and six bytes more.
+            const FileSizeLimit limit(earlier.size() + 27 + 6);
+            QVERIFY(limit.isSet());
+            WriteLinesToLogFile({QStringLiteral("-----header-----"), QStringLiteral("Date: now")}, log);
+            WriteMessageToLogFile(failure, log, false);
+            WriteMessageToLogFile(QStringLiteral("short"), log, false);
+            WriteMessageToLogFile(failure, log, false);
+        }
+        WriteLinesToLogFile({QStringLiteral("-----header-----"), QStringLiteral("Date: later")}, log);
+        QCOMPARE(testutil::readFile(log), earlier + "-----header-----\nDate: now\nshort\n-----header-----\nDate: later\n");
+        const QString said = err.text();
+        const QString report = QStringLiteral("qvim: the log file could not be written: ") + log + QStringLiteral(" (")
+                               + QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral("); its lines go to standard error\n");
+        QVERIFY2(said.startsWith(report + failure + u'\n'), qPrintable(said));
+        QCOMPARE(said.count(failure + u'\n'), 2);
+    }
+
+    // A log whose last line some other writer left without its end gets
+    // one before the next line, so no line of ours is glued to it.
+    void openLastLineOfALogIsEnded()
+    {
+        const QString log = m_dir.path() + QStringLiteral("/open.log");
+        QVERIFY(testutil::writeFile(log, "half a li"));
+        WriteLinesToLogFile({QStringLiteral("-----header-----"), QStringLiteral("Date: now")}, log);
+        WriteMessageToLogFile(QStringLiteral("Conversion Successful"), log, false);
+        QCOMPARE(testutil::readFile(log), QByteArray("half a li\n-----header-----\nDate: now\nConversion Successful\n"));
     }
 
     void verboseBoxComesAfterTheLockIsReleased()
