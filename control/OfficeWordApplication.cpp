@@ -46,6 +46,25 @@ int NumberFor(OfficeFailure failure)
     throw WordError{NumberFor(status.failure), status.message};
 }
 
+// What a source's extension says it is.
+enum class SourceKind { WordProcessing, Html, Xml, Text, Other };
+
+SourceKind SourceKindOfExtension(const QString& extension)
+{
+    static const QStringList documents = {"doc", "dot", "docx", "docm", "dotx", "dotm", "rtf", "odt", "ott"};
+    // The program's text types: text, Unicode text and style sheets.
+    static const QStringList texts = {"txt", "text", "asc", "log", "dat", "css"};
+    if (documents.contains(extension))
+        return SourceKind::WordProcessing;
+    if (extension == QLatin1String("htm") || extension == QLatin1String("html"))
+        return SourceKind::Html;
+    if (extension == QLatin1String("xml"))
+        return SourceKind::Xml;
+    if (texts.contains(extension))
+        return SourceKind::Text;
+    return SourceKind::Other;
+}
+
 class OfficeWordApplication;
 
 class OfficeWordDocument : public WordDocument
@@ -242,40 +261,42 @@ void OfficeWordDocument::Close(bool)
 OfficeLoadOptions WordSourceLoadOptions(const QString& path)
 {
     OfficeLoadOptions options;
-    const QString extension = QFileInfo(path).suffix().toLower();
-    if (extension == QLatin1String("htm") || extension == QLatin1String("html")) {
-        options.format = OfficeInputFormat::Html;
-        return options;
-    }
-    if (extension == QLatin1String("txt") || extension == QLatin1String("text") || extension == QLatin1String("asc")) {
-        options.format = OfficeInputFormat::Text;
-        return options;
-    }
-    if (extension == QLatin1String("xml")) {
-        options.format = OfficeInputFormat::Xml;
-        return options;
-    }
+    const SourceKind kind = SourceKindOfExtension(QFileInfo(path).suffix().toLower());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return options; // the load says what is wrong with it
     const QByteArray head = file.read(4096);
-    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-        options.format = OfficeInputFormat::Text;
-        return options;
-    }
+    const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    // A document in a container is one whatever its name says, and bytes
+    // that are no text (a PDF among them) are never shown as text: the
+    // office's detection takes both, and it refuses what is not a
+    // word-processing document.
     if (head.startsWith("{\\rtf") || head.startsWith("PK\x03\x04") || head.startsWith("\xD0\xCF\x11\xE0"))
         return options;
-    const QByteArray start = head.trimmed().left(512).toLower();
-    if (start.startsWith("<!doctype html") || start.startsWith("<html") || start.contains("<html")) {
+    if (head.startsWith("%PDF-") || (!utf16 && head.contains('\0')))
+        return options;
+    switch (kind) {
+    case SourceKind::Html:
         options.format = OfficeInputFormat::Html;
         return options;
-    }
-    if (start.startsWith("<?xml")) {
+    case SourceKind::Xml:
         options.format = OfficeInputFormat::Xml;
         return options;
-    }
-    if (!head.isEmpty() && !head.contains('\0'))
+    case SourceKind::Text:
         options.format = OfficeInputFormat::Text;
+        return options;
+    case SourceKind::WordProcessing:
+    case SourceKind::Other:
+        break;
+    }
+    // A web page saved under a document's name is read as one; any other
+    // text under such a name, or under a name of no text type, is no
+    // document.
+    const QByteArray start = head.trimmed().left(512).toLower();
+    if (start.startsWith("<!doctype html") || start.startsWith("<html") || start.contains("<html"))
+        options.format = OfficeInputFormat::Html;
+    else if (kind == SourceKind::Other && start.startsWith("<?xml"))
+        options.format = OfficeInputFormat::Xml;
     return options;
 }
 

@@ -43,10 +43,17 @@ QString OfficeProgramVersion(const QString& program);
 // from 7.0 on, "" for an older or unknown one.
 QString WordLevelForOfficeVersion(const QString& officeVersion);
 
-// How a source is read, from its extension and its first bytes: HTML by the
-// word processor's HTML filter, text in its character set (a UTF-16
-// byte-order mark, valid UTF-8 or Windows-1252), XML by its document
-// element, anything else by the office's own detection.
+// How a source is read, from its extension and its first bytes. An RTF,
+// zip or compound file, and bytes that are no text (a NUL outside UTF-16
+// text, a PDF), go to the office's own detection, which opens only
+// word-processing documents. Otherwise HTML (.htm, .html) is read by the
+// word processor's HTML filter, XML (.xml) by its document element, and
+// only a text type (.txt, .text, .asc, .log, .dat, .css) as plain text in
+// its character set (a UTF-16 byte-order mark, valid UTF-8 or
+// Windows-1252). A document's name (.doc, .docx, .rtf, ...) or another
+// name holding a web page is read as HTML; any other text under such a
+// name goes to the detection as well, so it is no document (XML under a
+// name of no known type is read as XML).
 OfficeLoadOptions WordSourceLoadOptions(const QString& path);
 
 // The save options of a save format (0 DOC, 2 and 3 text, 6 RTF, 7 Unicode

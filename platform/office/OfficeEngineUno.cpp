@@ -486,7 +486,8 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
                 // HTML inputs are.
                 if (a.filterName == QLatin1String("HTML"))
                     a.filterName = QStringLiteral("HTML (StarWriter)");
-                if (a.filterName.isEmpty() || !FilterFitsFormat(options.format, a.filterName)) {
+                if (a.filterName.isEmpty()
+                    || !FilterFitsFormat(options.format, a.filterName, FilterMakesTextDocument(d->context, a.filterName))) {
                     a.unknownType = true;
                     return;
                 }

@@ -227,13 +227,15 @@ std::vector<PropertyValue> LoadDescriptor(const QString& url, const OfficeLoadPl
     return props;
 }
 
-bool FilterFitsFormat(OfficeInputFormat format, const QString& filterName)
+bool FilterFitsFormat(OfficeInputFormat format, const QString& filterName, bool makesText)
 {
     if (format != OfficeInputFormat::WordProcessing)
         return true;
     // Detection falls back to plain text for files it does not know; that
     // is no word-processing document. (HTML is: Word saves it as .doc.)
-    return !filterName.startsWith(QLatin1String("Text"));
+    if (filterName.startsWith(QLatin1String("Text")))
+        return false;
+    return makesText;
 }
 
 bool SaveDescriptor(const OfficeSaveOptions& options, std::vector<PropertyValue>& descriptor,

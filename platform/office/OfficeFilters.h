@@ -28,8 +28,10 @@ std::vector<css::beans::PropertyValue> LoadDescriptor(
     const css::uno::Reference<css::task::XInteractionHandler>& handler);
 
 // True when the filter the office detected reads what the format asks for:
-// a word-processing load must not end up as plain text.
-bool FilterFitsFormat(OfficeInputFormat format, const QString& filterName);
+// a word-processing load must end up neither as plain text nor as another
+// kind of document (a PDF as a drawing, a spreadsheet). `makesText` says
+// whether the filter makes a text document (FilterMakesTextDocument).
+bool FilterFitsFormat(OfficeInputFormat format, const QString& filterName, bool makesText);
 
 // Builds the store descriptor; refuses requests the output cannot honour
 // (PDF/A with a password, a password on a format that has none).

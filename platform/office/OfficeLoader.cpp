@@ -70,6 +70,28 @@ QString DetectFilter(const Reference<css::document::XTypeDetection>& detection, 
     return {};
 }
 
+bool FilterMakesTextDocument(const Reference<css::uno::XComponentContext>& context, const QString& filterName)
+{
+    Reference<css::container::XNameAccess> filters(
+        context->getServiceManager()->createInstanceWithContext("com.sun.star.document.FilterFactory", context),
+        UNO_QUERY);
+    const rtl::OUString name = toOUString(filterName);
+    if (!filters.is() || !filters->hasByName(name))
+        return true;
+    Sequence<PropertyValue> props;
+    try {
+        filters->getByName(name) >>= props;
+    } catch (const css::uno::Exception&) {
+        return false; // detection knows it, but its module is not installed
+    }
+    for (const PropertyValue& p : props) {
+        rtl::OUString service;
+        if (p.Name == "DocumentService" && (p.Value >>= service))
+            return service.isEmpty() || service.startsWith("com.sun.star.text.");
+    }
+    return true;
+}
+
 Reference<css::lang::XComponent> LoadTextModel(const Reference<css::uno::XComponentContext>& context,
                                                const std::vector<PropertyValue>& descriptor)
 {

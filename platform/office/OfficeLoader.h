@@ -26,6 +26,13 @@ css::uno::Reference<css::document::XTypeDetection> NewTypeDetection(
 QString DetectFilter(const css::uno::Reference<css::document::XTypeDetection>& detection,
                      std::vector<css::beans::PropertyValue>& descriptor);
 
+// Whether the filter makes a text document: false for one that makes
+// another kind ("com.sun.star.drawing.DrawingDocument" for a PDF, a
+// spreadsheet) or whose module the installation lacks, true when the office
+// does not say.
+bool FilterMakesTextDocument(const css::uno::Reference<css::uno::XComponentContext>& context,
+                             const QString& filterName);
+
 // Loads a text document model from `descriptor` (which names the URL and
 // the filter). Throws what the office throws.
 css::uno::Reference<css::lang::XComponent> LoadTextModel(

@@ -648,9 +648,29 @@ private slots:
         QTest::newRow("HTML by its bytes") << "a.doc" << QByteArray("  <!DOCTYPE html><html><body>x") << html;
         QTest::newRow("8-bit text") << "a.txt" << QByteArray("caf\xE9\n") << text;
         QTest::newRow("UTF-16 text by its mark") << "a.dat" << QByteArray("\xFF\xFEh\0", 4) << text;
-        QTest::newRow("text without an extension") << "readme" << QByteArray("plain words\n") << text;
+        QTest::newRow("text of a log") << "a.log" << QByteArray("line\n") << text;
+        QTest::newRow("style sheet") << "a.css" << QByteArray("p { color: red }\n") << text;
         QTest::newRow("XML") << "a.xml" << QByteArray("<?xml version=\"1.0\"?><a/>") << xml;
+        QTest::newRow("XML under a name of no known type") << "a.feed" << QByteArray("<?xml version=\"1.0\"?><a/>") << xml;
         QTest::newRow("binary of another kind") << "a.wpd" << QByteArray("\xFFWPC\0\0\0", 7) << wp;
+        // Only a text type is read as plain text: anything else goes to
+        // the office's detection, which opens word-processing documents
+        // alone, so a PDF or a line of text never becomes a document.
+        const QByteArray pdf("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+        QTest::newRow("PDF under a DOCX name") << "a.docx" << pdf << wp;
+        QTest::newRow("PDF under a text name") << "a.txt" << pdf << wp;
+        QTest::newRow("PDF under a web page's name") << "a.html" << pdf << wp;
+        QTest::newRow("PDF under an XML name") << "a.xml" << pdf << wp;
+        QTest::newRow("text line under a DOCX name") << "a.docx" << QByteArray("A plain text line\n") << wp;
+        QTest::newRow("text line under a DOC name") << "a.DOC" << QByteArray("A plain text line\n") << wp;
+        QTest::newRow("text line under an RTF name") << "a.rtf" << QByteArray("A plain text line\n") << wp;
+        QTest::newRow("text line under a DOCM name") << "a.docm" << QByteArray("A plain text line\n") << wp;
+        QTest::newRow("UTF-16 text under a DOCX name") << "a.docx" << QByteArray("\xFF\xFEh\0", 4) << wp;
+        QTest::newRow("text under a name of no text type") << "readme" << QByteArray("plain words\n") << wp;
+        QTest::newRow("empty DOCX") << "a.docx" << QByteArray() << wp;
+        QTest::newRow("bytes with a NUL under a text name") << "a.txt" << QByteArray("ab\0cd", 5) << wp;
+        QTest::newRow("DOCX under a text name") << "a.txt" << QByteArray("PK\x03\x04rest") << wp;
+        QTest::newRow("RTF under a web page's name") << "a.htm" << QByteArray("{\\rtf1 x}") << wp;
     }
 
     void loadFilters()

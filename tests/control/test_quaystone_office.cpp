@@ -1,7 +1,8 @@
 // The Word-conversion control through its library (libquaystone.so, loaded
 // as the program loads it and called by dispatch id) against the installed
-// LibreOffice: every input type to PDF and to the document formats,
-// passwords on the way in and out, conversions onto the source and over an
+// LibreOffice: every input type to PDF and to the document formats, files
+// named as documents that are none refused and documents under other names
+// converted, passwords on the way in and out, conversions onto the source and over an
 // old output, one office kept while OptimizeForSpeed asks for it, a killed
 // office replaced, and none left when the control goes.
 #include "ControlTestSupport.h"
@@ -186,6 +187,77 @@ private slots:
         QVERIFY2(errorString().contains(QLatin1String("save format 18 is not offered")), qPrintable(errorString()));
         QCOMPARE(m_events, QStringList{"-10:" + errorString()});
         QCOMPARE(testutil::readFile(out), QByteArray("previous output"));
+    }
+
+    void filesThatAreNoDocument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray pdf = textOnlyPdf("Hello from a PDF");
+        const QByteArray line("A plain text line\n");
+        const QByteArray docx = testutil::readFile(QStringLiteral(TESSAVIEW_CORPUS "/docx/tables.docx"));
+        QTest::newRow("PDF as DOCX") << "report.docx" << pdf;
+        QTest::newRow("compressed PDF as DOCX")
+            << "real.docx" << testutil::readFile(QStringLiteral(TESSAVIEW_CORPUS "/pdf/minimal-document.pdf"));
+        QTest::newRow("PDF as DOC") << "report.doc" << pdf;
+        QTest::newRow("PDF as RTF") << "report.rtf" << pdf;
+        QTest::newRow("PDF as HTML") << "report.html" << pdf;
+        QTest::newRow("PDF as text") << "report.txt" << pdf;
+        QTest::newRow("PDF as XML") << "report.xml" << pdf;
+        QTest::newRow("text line as DOCX") << "line.docx" << line;
+        QTest::newRow("text line as DOC") << "line.doc" << line;
+        QTest::newRow("text line as RTF") << "line.rtf" << line;
+        QTest::newRow("text line as DOCM") << "line.docm" << line;
+        QTest::newRow("text under a name of no text type") << "notes" << line;
+        QTest::newRow("empty DOCX") << "empty.docx" << QByteArray();
+        QTest::newRow("truncated DOCX") << "cut.docx" << docx.left(docx.size() / 2);
+    }
+
+    // A file named as a document that is none is refused as one the word
+    // processor cannot open, and nothing is written: only a text type is
+    // read as plain text.
+    void filesThatAreNoDocument()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString in = m_dir.write(QStringLiteral("nodoc/") + name, bytes);
+        const QString outFolder = path(QStringLiteral("nodoc-out/") + QTest::currentDataTag());
+        QDir().mkpath(outFolder);
+        QCOMPARE(convert(in, outFolder + QStringLiteral("/out.pdf"), 17), -10);
+        QCOMPARE(errorString(), QStringLiteral("Unable to open file. Could be a password or network access issue"));
+        QCOMPARE(m_events, QStringList{"-10:" + errorString()});
+        QCOMPARE(QDir(outFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(testutil::readFile(in), bytes);
+    }
+
+    void documentsUnderAnotherName_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("RTF as DOCX") << "Sample Rich Text.rtf" << "rich.docx" << "A copper kettle sings on the stove.";
+        QTest::newRow("DOCX as DOC") << "Sample Word Document.docx" << "word.doc" << "An old clock ticks in the empty hallway.";
+        QTest::newRow("DOC as DOCX") << "Sample Word 97 Document.doc" << "old.docx" << "Seven swans glide across the mill pond.";
+        QTest::newRow("web page as DOC") << "Sample Web Page.html" << "page.doc" << "The first list item mentions a lighthouse.";
+        QTest::newRow("DOCX under a name of no known type") << "Sample Word Document.docx" << "word.bak"
+                                                            << "An old clock ticks in the empty hallway.";
+        QTest::newRow("text as a log") << "Sample Text.txt" << "text.log" << "The blue heron waits by the harbour wall.";
+    }
+
+    // What a file holds decides: a document under another document's name,
+    // or a text under another text type's name, converts as what it is.
+    void documentsUnderAnotherName()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, name);
+        QFETCH(QString, phrase);
+        const QString in = path(QStringLiteral("renamed-") + name);
+        QFile::remove(in);
+        QVERIFY(QFile::copy(kDemo + u'/' + input, in));
+        const QString pdf = in + QStringLiteral(".pdf");
+        QCOMPARE(convert(in, pdf, 17), 0);
+        QVERIFY(m_events.isEmpty());
+        QVERIFY2(pdfText(pdf).contains(phrase), qPrintable(pdfText(pdf)));
     }
 
     void passwords_data()

@@ -490,6 +490,30 @@ private slots:
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Next document")));
     }
 
+    void filesOfAnotherKindAreNoDocument_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("PDF") << "report.docx" << textOnlyPdf("Hello from a PDF");
+        QTest::newRow("compressed PDF")
+            << "real.doc" << testutil::readFile(QStringLiteral(TESSAVIEW_CORPUS "/pdf/minimal-document.pdf"));
+        QTest::newRow("plain text") << "line.rtf" << QByteArray("A plain text line\n");
+    }
+
+    // A word-processing load takes only what the office reads as a text
+    // document: a PDF is not loaded as a drawing, nor text as plain text.
+    void filesOfAnotherKindAreNoDocument()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        const QString input = write(file, bytes);
+        const QString pdf = path(QTest::currentDataTag() + QStringLiteral("-other.pdf"));
+        const OfficeStatus status = m_engine->convert(input, OfficeLoadOptions{}, pdf, OfficeSaveOptions{});
+        QCOMPARE(status.failure, OfficeFailure::WrongFormat);
+        QCOMPARE(status.message, QStringLiteral("The file %1 is not a word-processing document.").arg(input));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     void startFailures_data()
     {
         QTest::addColumn<QString>("program");

@@ -1,7 +1,8 @@
 // The real program converting documents through the Word route (/M 1): the
 // control's library loaded at run time, each document type to PDF, a PDF
-// rendered into page images, the input's password on the command line, and
-// no office of the program's left when it ends.
+// rendered into page images, files named as documents that hold none
+// failed on the command line and in a job, the input's password on the
+// command line, and no office of the program's left when it ends.
 #include "../office/OfficeTestSupport.h"
 #include "QvimUser.h"
 #include "TestUtil.h"
@@ -38,6 +39,9 @@ private slots:
         QTest::newRow("DOC") << "Sample Word 97 Document.doc" << "Seven swans glide across the mill pond.";
         QTest::newRow("RTF") << "Sample Rich Text.rtf" << "A copper kettle sings on the stove.";
         QTest::newRow("HTML") << "Sample Web Page.html" << "The first list item mentions a lighthouse.";
+        QTest::newRow("text") << "Sample Text.txt" << "The blue heron waits by the harbour wall.";
+        QTest::newRow("Unicode text") << "Sample Unicode Text.txt" << "UTF-16 little-endian with a byte-order mark.";
+        QTest::newRow("XML") << "Sample Data.xml" << "The Orchard Keeper's Almanac";
     }
 
     void documentsToPdf()
@@ -90,6 +94,81 @@ private slots:
         QVERIFY(pdfText(user.path("out/a.pdf")).contains(QStringLiteral("An old clock ticks")));
         QVERIFY(pdfText(user.path("out/b.pdf")).contains(QStringLiteral("A copper kettle")));
         QCOMPARE(processes->stillRunning(), QList<qint64>());
+    }
+
+    void aFileThatIsNoDocumentFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("output");
+        const QByteArray pdf = textOnlyPdf("Hello from a PDF");
+        const QByteArray line("A plain text line\r\n");
+        QTest::newRow("PDF as DOCX") << "report.docx" << pdf << "report.pdf";
+        QTest::newRow("PDF as DOCX to page images") << "report.docx" << pdf << "page.png";
+        QTest::newRow("text line as DOCX") << "line.docx" << line << "line.pdf";
+        QTest::newRow("text line as DOC") << "line.doc" << line << "line.pdf";
+        QTest::newRow("text line as RTF") << "line.rtf" << line << "line.pdf";
+    }
+
+    // A file whose name says it is a word-processing document but that
+    // holds none fails on the Word route as a document the word processor
+    // cannot open, and nothing is written; the text control refuses it
+    // too.
+    void aFileThatIsNoDocumentFails()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, output);
+        User user;
+        const QString in = user.write(QStringLiteral("in/") + name, bytes);
+        QDir().mkpath(user.path("out"));
+        const int status = user.qvim({"/S", in, "/T", user.path("out/" + output), "/C", output.endsWith(".png") ? "8" : "12",
+                                      "/M", "1", "/L", user.path("run.log"), "/P"});
+        QCOMPARE(status, 252);
+        const QStringList lines = user.logLines("run.log");
+        QVERIFY2(lines.contains(QStringLiteral("Job # 1  Failed to Convert. Unable to open file. Could be a password "
+                                               "or network access issue - ")
+                                + in),
+                 qPrintable(lines.join(u'\n')));
+        QCOMPARE(user.entries("out"), QStringList());
+        QCOMPARE(testutil::readFile(in), bytes);
+
+        if (QTest::currentDataTag() != QLatin1String("PDF as DOCX"))
+            return;
+        QCOMPARE(user.qvim({"/S", in, "/T", user.path("out/" + output), "/C", "12", "/L", user.path("text.log"), "/P"}),
+                 252);
+        QVERIFY2(user.log("text.log").contains(QLatin1String("Invalid File Type or password specified for the Input File")),
+                 qPrintable(user.log("text.log")));
+        QCOMPARE(user.entries("out"), QStringList());
+    }
+
+    // A job of the Word route: the documents convert, and each file that
+    // holds no document is one failed task of the log, with nothing
+    // written for it.
+    void aJobWithFilesThatAreNoDocument()
+    {
+        User user;
+        user.copy(kDemo + "/Sample Word Document.docx", QStringLiteral("in/good.docx"));
+        user.copy(kDemo + "/Sample Text.txt", QStringLiteral("in/notes.txt"));
+        const QString pdfAsDocx = user.write(QStringLiteral("in/report.docx"), textOnlyPdf("Hello from a PDF"));
+        const QString lineAsDoc = user.write(QStringLiteral("in/line.doc"), "A plain text line\r\n");
+        QDir().mkpath(user.path("out"));
+        const QString row = QStringLiteral("*^0^FALSE^75^100^0^0^0^\tM\t%1\tC\t%2\t%3\t\t%4\t12\tpdf\t\t\r\n");
+        const QByteArray job = (row.arg("1", user.path("in/good.docx"), "13", user.path("out/good.pdf"))
+                                + row.arg("2", pdfAsDocx, "13", user.path("out/report.pdf"))
+                                + row.arg("3", lineAsDoc, "9", user.path("out/line.pdf"))
+                                + row.arg("4", user.path("in/notes.txt"), "1", user.path("out/notes.pdf")))
+                                   .toUtf8();
+        QVERIFY(testutil::writeFile(user.path("word.KRJ"), job));
+        QCOMPARE(user.qvim({"/J", user.path("word.KRJ"), "/L", user.path("job.log"), "/P"}), 252);
+
+        const QString failed = QStringLiteral("  Failed to Convert. Unable to open file. Could be a password or network "
+                                              "access issue - ");
+        const QStringList jobLines = user.logLines("job.log").filter(QStringLiteral("Job # "));
+        QCOMPARE(jobLines, (QStringList{"Job # 2" + failed + pdfAsDocx, "Job # 3" + failed + lineAsDoc}));
+        QCOMPARE(user.entries("out"), (QStringList{"good.pdf", "notes.pdf"}));
+        QVERIFY(pdfText(user.path("out/good.pdf")).contains(QStringLiteral("An old clock ticks in the empty hallway.")));
+        QVERIFY(pdfText(user.path("out/notes.pdf")).contains(QStringLiteral("The blue heron waits by the harbour wall.")));
     }
 
     void theInputsPassword()
