@@ -15,6 +15,7 @@
 #include "engine/clsRexhound.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/MainFormState.h"
+#include "jobs/OverrideSettingsCheck.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -333,6 +334,13 @@ int PerformBlock(JobEngine& engine, int lJobNumber, clsConversionOptions& task)
 int PerformBlockConversion(JobEngine& engine, int lJobNumber, clsConversionOptions& task)
 {
     MainFormState& form = engine.form;
+    // The settings may have come from a settings file after the task was
+    // validated, or with a job: settings that would give unusable outputs
+    // fail the task before any file is written.
+    if (ValidateOverrideSettings(form, task) != 0) {
+        LogConversionError(form, lJobNumber, task);
+        return task.lErr;
+    }
     QStringList files;
     QList<UnreachableInput> unreachable;
     if (!listInput(engine, lJobNumber, task, files, unreachable))

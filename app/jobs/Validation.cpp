@@ -8,6 +8,7 @@
 #include "core/clsConversionOptions.h"
 #include "core/FileTypes.h"
 #include "jobs/MainFormState.h"
+#include "jobs/OverrideSettingsCheck.h"
 #include "jobs/TaskRowTexts.h"
 #include "jobs/ValidationInternal.h"
 
@@ -395,6 +396,9 @@ int ValidateConversionItem(MainFormState& form, clsConversionOptions& o, TaskEdi
         o.lErr = taskerror::InvalidInputType;
         return 0;
     }
+    // Settings that would give an unusable output are no question to go on.
+    if (ValidateOverrideSettings(form, o) != 0)
+        return 0;
     if (form.bConv_DontShowFileMismatchAgain || G_bCommandLineMode)
         return 0;
     if (NamePartExtension(o.sTargetFile).toLower() != ext.toLower())

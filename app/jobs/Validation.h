@@ -86,7 +86,9 @@ bool bConfirmConversionItemGUI(MainFormState& form, clsConversionOptions& option
                                TaskEditorFields* editor = nullptr);
 
 // The command line's reporter: sets sErr to the text for lErr and appends it
-// to sLogFile (shown in a box as well when bVerbose).
+// to sLogFile (shown in a box as well when bVerbose). For the refusals of
+// the override settings (OverrideSettingsCheck.h) both reporters tell the
+// reason validation left in sErr.
 void ReportConversionItemErrorCommandLine(clsConversionOptions& options);
 
 // True when a conversion through the text control can read its input as

@@ -10,6 +10,7 @@
 #include "core/Translator.h"
 #include "core/clsConversionOptions.h"
 #include "jobs/MainFormState.h"
+#include "jobs/OverrideSettingsCheck.h"
 #include "jobs/TaskRowTexts.h"
 #include "jobs/ValidationInternal.h"
 
@@ -229,6 +230,10 @@ bool WindowReport::run(bool offerRecommendation)
     case kErrTaskTextNotStorable:
         closingBox(TaskRowTextsMessage(m_o, kTwoBreaks));
         return false;
+    case kErrPdfPasswordTooLong:
+    case kErrPageLeavesNoRoom:
+        closingBox(m_o.sErr);   // the validator's reason
+        return false;
     case taskerror::FindStringEmpty:
         box(tr("String to find and replace is empty."));
         focus(EditorField::FindString);
@@ -321,6 +326,9 @@ QString commandLineText(const clsConversionOptions& o)
                + OutputFolderTested(o);
     case kErrTaskTextNotStorable:
         return TaskRowTextsMessage(o, kCrLf);
+    case kErrPdfPasswordTooLong:
+    case kErrPageLeavesNoRoom:
+        return o.sErr;
     case taskerror::FindStringEmpty:
         return tr("String to find and replace is empty.");
     case taskerror::NegativeWaitTime:

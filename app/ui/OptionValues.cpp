@@ -4,7 +4,9 @@
 #include "engine/TextControlRouteFiles.h"
 #include "jobs/MainFormState.h"
 #include "jobs/OptionString.h"
+#include "jobs/OverrideSettingsCheck.h"
 #include "jobs/TextNumbers.h"
+#include "office/PdfEncryption.h"
 #include "textcontrol/TextControlUnits.h"
 
 #include <QLocale>
@@ -240,9 +242,10 @@ bool PageSetupIsValid(const PageSetupValues& v)
 {
     const auto l = PageLengthTwips(v.left), t = PageLengthTwips(v.top), r = PageLengthTwips(v.right),
                b = PageLengthTwips(v.bottom), w = PageLengthTwips(v.width), h = PageLengthTwips(v.height);
-    if (!l || !t || !r || !b || !w || !h || *w <= 0 || *h <= 0)
+    if (!l || !t || !r || !b || !w || !h)
         return false;
-    return qint64(*l) + *r < *w && qint64(*t) + *b < *h;
+    // The rule a run holds the stored settings to.
+    return CheckPageLayout(*w, *h, *l, *t, *r, *b) == PageLayoutFault::None;
 }
 
 void ApplyPageSetup(const PageSetupValues& v, MainFormState& form)
@@ -307,6 +310,10 @@ PdfSecurityCheck CheckPdfSecurity(const PdfSecurityValues& v)
         return PdfSecurityCheck::NoOpenPassword;
     if (v.bUserPassword && v.bMasterPassword && v.sUserPassword == v.sMasterPassword)
         return PdfSecurityCheck::SamePasswords;
+    if (v.bUserPassword && PdfPasswordBytes(v.sUserPassword) > kPdfPasswordMaxBytes)
+        return PdfSecurityCheck::OpenPasswordTooLong;
+    if (v.bMasterPassword && PdfPasswordBytes(v.sMasterPassword) > kPdfPasswordMaxBytes)
+        return PdfSecurityCheck::PermissionsPasswordTooLong;
     return PdfSecurityCheck::Ok;
 }
 

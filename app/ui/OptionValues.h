@@ -137,7 +137,7 @@ void UpdateForPortraitLandscape(QString& width, QString& height, bool landscape)
 // number, is negative or too large. The empty text is 0.
 std::optional<int> PageLengthTwips(const QString& text);
 // Valid: every length readable, sizes positive, left plus right below the
-// width and top plus bottom below the height.
+// width and top plus bottom below the height (CheckPageLayout).
 bool PageSetupIsValid(const PageSetupValues& values);
 // Writes the lengths that can be read (others keep their old value), the
 // style-sheet option and file and the orientation.
@@ -163,8 +163,17 @@ struct PdfSecurityValues
 void PermissionsToChoices(int bits, PdfSecurityValues& values);
 int PermissionBits(const PdfSecurityValues& values);
 PdfSecurityValues LoadPdfSecurity(const MainFormState& form);
-// The first check of Ok that fails.
-enum class PdfSecurityCheck { Ok, NoPermissionsPassword, NoOpenPassword, SamePasswords };
+// The first check of Ok that fails. A ticked password longer than readers
+// take (kPdfPasswordMaxBytes of UTF-8) is refused after the three checks of
+// empty and equal passwords.
+enum class PdfSecurityCheck {
+    Ok,
+    NoPermissionsPassword,
+    NoOpenPassword,
+    SamePasswords,
+    OpenPasswordTooLong,
+    PermissionsPasswordTooLong,
+};
 PdfSecurityCheck CheckPdfSecurity(const PdfSecurityValues& values);
 void ApplyPdfSecurity(const PdfSecurityValues& values, MainFormState& form);
 

@@ -2,6 +2,7 @@
 
 #include "base/MessageSink.h"
 #include "core/Translator.h"
+#include "office/PdfEncryption.h"
 #include "ui/FormTranslation.h"
 #include "ui/WidgetNames.h"
 
@@ -17,8 +18,13 @@
 
 namespace {
 
-// The warning of a failed check, translated.
-QString warningText(PdfSecurityCheck check)
+QString withLength(const QString& text, const QString& password)
+{
+    return text.arg(PdfPasswordBytes(password)).arg(kPdfPasswordMaxBytes);
+}
+
+// The warning of a failed check of `v`, translated.
+QString warningText(PdfSecurityCheck check, const PdfSecurityValues& v = {})
 {
     switch (check) {
     case PdfSecurityCheck::NoPermissionsPassword:
@@ -34,6 +40,18 @@ QString warningText(PdfSecurityCheck check)
         return Translate(QStringLiteral(
             "The Document Open and Permissions passwords cannot be the same. Please enter a different password in "
             "either the Document Open Password field or the Permission Password field."));
+    case PdfSecurityCheck::OpenPasswordTooLong:
+        return withLength(Translate(QStringLiteral(
+                              "The Document Open Password is %1 bytes long (UTF-8), but PDF readers use at most %2 "
+                              "bytes of a password and could not open the document with it. Please enter a "
+                              "shorter password.")),
+                          v.sUserPassword);
+    case PdfSecurityCheck::PermissionsPasswordTooLong:
+        return withLength(Translate(QStringLiteral(
+                              "The Permissions Password is %1 bytes long (UTF-8), but PDF readers use at most %2 "
+                              "bytes of a password and could not open the document with it. Please enter a "
+                              "shorter password.")),
+                          v.sMasterPassword);
     case PdfSecurityCheck::Ok:
         break;
     }
@@ -126,7 +144,8 @@ void frmVyxPDFOptions::Form_Load(const PdfSecurityValues& v)
     TranslateForm(this);
     // The warnings reach the language file when the dialog first loads.
     for (PdfSecurityCheck check : {PdfSecurityCheck::NoPermissionsPassword, PdfSecurityCheck::NoOpenPassword,
-                                   PdfSecurityCheck::SamePasswords})
+                                   PdfSecurityCheck::SamePasswords, PdfSecurityCheck::OpenPasswordTooLong,
+                                   PdfSecurityCheck::PermissionsPasswordTooLong})
         warningText(check);
     chkUserPassword->setChecked(v.bUserPassword);
     txtUserPassword->setText(v.sUserPassword);
@@ -186,9 +205,10 @@ void frmVyxPDFOptions::chkMasterPassword_Click()
 
 void frmVyxPDFOptions::cmdOK_Click()
 {
-    const PdfSecurityCheck check = CheckPdfSecurity(values());
+    const PdfSecurityValues v = values();
+    const PdfSecurityCheck check = CheckPdfSecurity(v);
     if (check != PdfSecurityCheck::Ok) {
-        ShowMessage(warningText(check), QString(), MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessage(warningText(check, v), QString(), MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     accept();

@@ -1,6 +1,7 @@
 #include "office/OfficeFilters.h"
 
 #include "office/OfficeImages.h"
+#include "office/PdfEncryption.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -261,6 +262,14 @@ bool SaveDescriptor(const OfficeSaveOptions& options, std::vector<PropertyValue>
             status = {OfficeFailure::Refused,
                       QStringLiteral("PDF/A does not allow encryption, so a PDF/A file cannot have a "
                                      "password. Ask for a plain PDF output to protect it with a password.")};
+            return false;
+        }
+        if (PdfPasswordBytes(pdf.openPassword) > kPdfPasswordMaxBytes
+            || PdfPasswordBytes(pdf.permissionPassword) > kPdfPasswordMaxBytes) {
+            status = {OfficeFailure::Refused,
+                      QStringLiteral("A PDF password can be at most %1 bytes long (UTF-8): readers cut a longer "
+                                     "one, so the PDF would not open with it.")
+                          .arg(kPdfPasswordMaxBytes)};
             return false;
         }
         std::vector<PropertyValue> data;

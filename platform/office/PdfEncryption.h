@@ -10,6 +10,17 @@
 
 #include <QString>
 
+// The longest password a reader takes: it cuts a password to its first 127
+// bytes of UTF-8, so a file encrypted with a longer one opens with no
+// password a reader can be given.
+constexpr int kPdfPasswordMaxBytes = 127;
+
+// The length that limit counts: bytes of UTF-8.
+inline int PdfPasswordBytes(const QString& password)
+{
+    return int(password.toUtf8().size());
+}
+
 // True when `pdf` asks for a password of either kind.
 bool PdfNeedsEncryption(const OfficePdfOptions& pdf);
 

@@ -8,6 +8,7 @@
 #include "core/FileTypes.h"
 #include "engine/LogRows.h"
 #include "engine/TaskRunners.h"
+#include "jobs/OverrideSettingsCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -295,6 +296,52 @@ private slots:
                  QStringLiteral("The task does not say what to do: its 'Do' is neither C (convert) nor S (special "
                                 "process): 'x'"));
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Pass), QStringLiteral("-"));
+    }
+
+    // A job's task meets the settings of the run, which no validation of
+    // the task saw: settings that would give blank pages or a PDF no
+    // reader opens fail the task with the reason, and nothing is written.
+    void overrideSettingsThatGiveUnusableOutputsFailTheTask_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<int>("outputType");
+        QTest::addColumn<QString>("reasonStart");
+        QTest::newRow("margins that leave no room") << true << int(filetype::Png)
+                                                    << "Page Setup: the left and right margins (lVyxPageMarginL 6200";
+        QTest::newRow("a password readers cut") << false << int(filetype::Pdf)
+                                                << "PDF Document Open Password: 130 bytes (UTF-8) are too long";
+    }
+
+    void overrideSettingsThatGiveUnusableOutputsFailTheTask()
+    {
+        QFETCH(bool, page);
+        QFETCH(int, outputType);
+        QFETCH(QString, reasonStart);
+        BlockRig rig({"@/in/a.doc", "@/in/b.doc"});
+        auto& [tree, h, items] = rig;
+        if (page) {
+            h.form.bOverridePageSettings = true;
+            h.form.lVyxPageMarginL = h.form.lVyxPageMarginR = 6200;
+        } else {
+            h.form.bOverridePDFSettings = true;
+            h.form.sVyxPDFUserPassword = QString(130, u'x');
+        }
+        clsConversionOptions task = conversionTask(tree.at("@/in/*.doc"), tree.at("@/out/*.x"), outputType);
+        task.lOriginalFileType = filetype::Doc;
+
+        QCOMPARE(PerformBlock(h.engine, 1, task), page ? kErrPageLeavesNoRoom : kErrPdfPasswordTooLong);
+        QVERIFY(items.calls.isEmpty());
+        QVERIFY(!QFileInfo::exists(tree.at("@/out")));
+        QCOMPARE(h.logRows(), 1);
+        QVERIFY2(h.form.fgLog.TextMatrix(1, todocol::Status).startsWith(reasonStart),
+                 qPrintable(h.form.fgLog.TextMatrix(1, todocol::Status)));
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Pass), QStringLiteral("-"));
+
+        // The same task with the settings set right runs its files.
+        h.form.lVyxPageMarginL = h.form.lVyxPageMarginR = 1440;
+        h.form.sVyxPDFUserPassword = QString(127, u'x');
+        QCOMPARE(PerformBlock(h.engine, 2, task), 0);
+        QCOMPARE(items.calls.size(), 2);
     }
 
     void singleOutputRunsTheTaskItself()

@@ -147,6 +147,20 @@ inline QString pdfText(const QString& pdf, const QString& password = QString())
     return QString::fromUtf8(r.out);
 }
 
+// The text of a PDF as MuPDF's mutool reads it, opened with `password`, or
+// a marker when it fails. poppler's tools take only the first 32 characters
+// of a password given on their command line; mutool takes it whole.
+inline QString mutoolText(const QString& pdf, const QString& password)
+{
+    const ToolResult r = runTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"),
+                                                           QStringLiteral("-F"), QStringLiteral("txt"),
+                                                           QStringLiteral("-o"), QStringLiteral("-"),
+                                                           QStringLiteral("-p"), password, pdf});
+    if (r.exitCode != 0)
+        return QStringLiteral("<mutool failed: %1>").arg(QString::fromUtf8(r.err));
+    return QString::fromUtf8(r.out);
+}
+
 inline ToolResult pdfInfo(const QString& pdf, const QStringList& extra = {})
 {
     return runTool(QStringLiteral("pdfinfo"), QStringList(extra) << pdf);

@@ -360,6 +360,48 @@ private slots:
         }
     }
 
+    // Readers take the first 127 bytes of UTF-8 of a password: a password of
+    // that length opens the PDF, all of it (one byte fewer does not), and a
+    // longer one is refused before anything is written.
+    void passwordsUpToWhatReadersTake_data()
+    {
+        QTest::addColumn<QString>("openPassword");
+        QTest::addColumn<QString>("permissionPassword");
+        QTest::addColumn<bool>("refused");
+        const QString accents63 = QString(63, QChar(0xE9));   // two bytes each
+        QTest::newRow("open, 127 bytes") << accents63 + u'a' << "" << false;
+        QTest::newRow("permissions, 127 bytes") << "open" << QString(127, u'p') << false;
+        QTest::newRow("open, 128 bytes") << accents63 + QChar(0xE9) << "" << true;
+        QTest::newRow("permissions, 130 bytes") << "open" << QString(130, u'p') << true;
+    }
+
+    void passwordsUpToWhatReadersTake()
+    {
+        QFETCH(QString, openPassword);
+        QFETCH(QString, permissionPassword);
+        QFETCH(bool, refused);
+        const QString input = write(QStringLiteral("long.rtf"), Rtf("Long password body"));
+        const QString pdf = write(QStringLiteral("long.pdf"), "old content");
+        OfficeSaveOptions save;
+        save.pdf.openPassword = openPassword;
+        save.pdf.permissionPassword = permissionPassword;
+        const OfficeStatus status = m_engine->convert(input, OfficeLoadOptions{}, pdf, save);
+        if (refused) {
+            QCOMPARE(status.failure, OfficeFailure::Refused);
+            QVERIFY2(status.message.contains(QLatin1String("at most 127 bytes")), qPrintable(status.message));
+            QCOMPARE(testutil::readFile(pdf), QByteArray("old content"));
+            QVERIFY(leftoverTempFiles().isEmpty());
+            return;
+        }
+        QVERIFY2(status.ok(), qPrintable(status.message));
+        // The permissions password is not the open one: it opens the file
+        // only as its owner's.
+        const QString password = permissionPassword.isEmpty() ? openPassword : permissionPassword;
+        const QString text = mutoolText(pdf, password);
+        QVERIFY2(text.contains(QStringLiteral("Long password body")), qPrintable(text));
+        QVERIFY(mutoolText(pdf, password.chopped(1)).startsWith(QLatin1String("<mutool failed")));
+    }
+
     void pdfAWithPasswordIsRefused()
     {
         const QString input = write(QStringLiteral("refused.rtf"), Rtf("Refused"));

@@ -2,7 +2,9 @@
 // with a damaged DOCX goes on to the next file, and so does one with a
 // document that takes its office past the memory budget, on either route,
 // one office or the pool; /W encrypts a plain PDF output and is refused for
-// PDF/A, and no office process of the program's outlives it. The program
+// PDF/A, passwords longer than readers take and page margins that leave no
+// room for text are refused, and no office process of the program's
+// outlives it. The program
 // runs as a user with folders of its own.
 #include "RouteTestSupport.h"
 #include "QvimUser.h"
@@ -249,6 +251,132 @@ private slots:
                 QVERIFY2(!name.contains(password), qPrintable(name));
         }
         QCOMPARE(user.entries("tmp"), QStringList{});
+    }
+
+    // Readers take the first 127 bytes of UTF-8 of a password: /W and the
+    // settings file's permissions password of that length open the PDF
+    // (read back by MuPDF, whose tool takes a password whole), and neither
+    // opens it cut by one byte.
+    void pdfPasswordsOfWhatReadersTakeOpenThePdf()
+    {
+        User user;
+        user.copy(kDemo + QStringLiteral("/Sample Rich Text.rtf"), QStringLiteral("in/a.rtf"));
+        const QString open = QString(63, QChar(0xE9)) + u'a';
+        const QString permissions = QString(127, u'p');
+        user.write(QStringLiteral("limits.ini"), "[frmMain]\r\nsVyxPDFMasterPassword=" + permissions.toUtf8() + "\r\n");
+        const QString pdf = user.path("out/a.pdf");
+        QCOMPARE(user.qvim({"/S", user.path("in/a.rtf"), "/T", pdf, "/C", "12", "/W", open, "/I",
+                            user.path("limits.ini"), "/P"}),
+                 0);
+        for (const QString& password : {open, permissions}) {
+            QVERIFY(mutoolText(pdf, password).contains(QStringLiteral("Rich Text")));
+            QVERIFY(mutoolText(pdf, password.chopped(1)).startsWith(QLatin1String("<mutool failed")));
+        }
+    }
+
+    // Longer passwords are refused before any document: the log says which
+    // and the limit, nothing is written, no office starts.
+    void pdfPasswordsLongerThanReadersTakeAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("reason");
+        const QString openTooLong = QStringLiteral(
+            "PDF Document Open Password: %1 bytes (UTF-8) are too long; PDF readers use at most 127 bytes of a "
+            "password, so the PDF would not open with it. Enter a shorter password with /W, in the PDF security "
+            "settings or as sVyxPDFUserPassword in the settings file.");
+        QTest::newRow("/W of 130 letters") << QStringList{"/W", QString(130, u'w')} << QByteArray()
+                                           << openTooLong.arg(130);
+        QTest::newRow("/W of 64 accents") << QStringList{"/W", QString(64, QChar(0xE9))} << QByteArray()
+                                          << openTooLong.arg(128);
+        QTest::newRow("open password of the settings file")
+            << QStringList{} << QByteArray("bOverridePDFSettings=TRUE\r\nsVyxPDFUserPassword=" + QByteArray(128, 'u'))
+            << openTooLong.arg(128);
+        QTest::newRow("permissions password of the settings file")
+            << QStringList{"/W", "open"} << QByteArray("sVyxPDFMasterPassword=" + QByteArray(130, 'm'))
+            << QStringLiteral("PDF Permissions Password: 130 bytes (UTF-8) are too long; PDF readers use at most 127 "
+                              "bytes of a password, so the PDF would not open with it. Enter a shorter password in "
+                              "the PDF security settings or as sVyxPDFMasterPassword in the settings file.");
+    }
+
+    void pdfPasswordsLongerThanReadersTakeAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, reason);
+        User user;
+        user.copy(kDemo + QStringLiteral("/Sample Rich Text.rtf"), QStringLiteral("in/a.rtf"));
+        user.write(QStringLiteral("limits.ini"), "[frmMain]\r\n" + settings + "\r\n");
+        Descendants* processes = nullptr;
+        QCOMPARE(user.qvim(QStringList{"/S", user.path("in/a.rtf"), "/T", user.path("out/a.pdf"), "/C", "12", "/I",
+                                       user.path("limits.ini"), "/L", user.path("refused.log"), "/P"}
+                               + arguments,
+                           &processes),
+                 253);
+        QVERIFY2(user.logLines(QStringLiteral("refused.log")).contains(reason), qPrintable(user.log("refused.log")));
+        QVERIFY(!QFileInfo::exists(user.path("out/a.pdf")));
+        QCOMPARE(processes->count(), 0);
+    }
+
+    // Page margins that leave no room for text, from the settings file of
+    // /I: the run is refused with the setting named rather than writing
+    // blank pages, a job's task fails with it, and margins that leave room
+    // convert the text.
+    void pageMarginsThatLeaveNoRoomAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("margins");
+        QTest::addColumn<QString>("reason");   // empty: converts
+        const QString correct = QStringLiteral(" Correct the page settings in Page Setup or in the settings file.");
+        QTest::newRow("left and right") << QByteArray("lVyxPageMarginL=6200\r\nlVyxPageMarginR=6200")
+                                        << QStringLiteral("Page Setup: the left and right margins (lVyxPageMarginL "
+                                                          "6200 + lVyxPageMarginR 6200 twips) leave no room for text "
+                                                          "on a page 12240 twips wide (lVyxPageWidth).")
+                                               + correct;
+        QTest::newRow("top and bottom") << QByteArray("lVyxPageMarginT=8000\r\nlVyxPageMarginB=8000")
+                                        << QStringLiteral("Page Setup: the top and bottom margins (lVyxPageMarginT "
+                                                          "8000 + lVyxPageMarginB 8000 twips) leave no room for text "
+                                                          "on a page 15840 twips high (lVyxPageHeight).")
+                                               + correct;
+        QTest::newRow("wide margins that leave room")
+            << QByteArray("lVyxPageMarginL=5000\r\nlVyxPageMarginR=5000\r\nlVyxPageMarginT=7000\r\nlVyxPageMarginB=7000")
+            << QString();
+    }
+
+    void pageMarginsThatLeaveNoRoomAreRefused()
+    {
+        QFETCH(QByteArray, margins);
+        QFETCH(QString, reason);
+        User user;
+        user.copy(kDemo + QStringLiteral("/Sample Rich Text.rtf"), QStringLiteral("in/a.rtf"));
+        user.write(QStringLiteral("limits.ini"), "[frmMain]\r\nbOverridePageSettings=TRUE\r\nlVyxPageWidth=12240\r\n"
+                                                 "lVyxPageHeight=15840\r\n" + margins + "\r\n");
+        const QString pdf = user.path("out/a.pdf");
+        const QStringList settings{"/I", user.path("limits.ini"), "/P"};
+        Descendants* processes = nullptr;
+        const int status = user.qvim(QStringList{"/S", user.path("in/a.rtf"), "/T", pdf, "/C", "12", "/L",
+                                                 user.path("task.log")}
+                                         + settings,
+                                     &processes);
+        if (reason.isEmpty()) {
+            QCOMPARE(status, 0);
+            // Narrow lines: one word is the test.
+            QVERIFY(pdfText(pdf).contains(QStringLiteral("Rich")));
+            return;
+        }
+        QCOMPARE(status, 253);
+        QVERIFY2(user.logLines(QStringLiteral("task.log")).contains(reason), qPrintable(user.log("task.log")));
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(processes->count(), 0);
+
+        // The same task in a job file: it fails with the reason.
+        const QString job = user.write(QStringLiteral("job.KRJ"),
+                                       "*^0^FALSE^75^100^0^0^0^\t\t1\tC\t" + user.path("in/a.rtf").toUtf8()
+                                           + "\t5\tRTF\t" + pdf.toUtf8() + "\t12\tpdf\t\t\r\n");
+        QCOMPARE(user.qvim(QStringList{"/J", job, "/L", user.path("job.log")} + settings), 252);
+        QVERIFY2(user.logLines(QStringLiteral("job.log")).contains(QStringLiteral("Job # 1  ") + reason + QStringLiteral(" - ")
+                                                                      + user.path("in/a.rtf")),
+                 qPrintable(user.log("job.log")));
+        QVERIFY(!QFileInfo::exists(pdf));
     }
 
     void passwordForAPdfAOutputIsRefused()

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "jobs/GridSetup.h"
 #include "jobs/MainFormState.h"
+#include "ui/OptionDialogs.h"
 #include "ui/TaskEditor.h"
 #include "ui/TextFormatDialogs.h"
 #include "ui/frmConversionOptions.h"
@@ -84,7 +85,13 @@ void typeInto(QLineEdit* edit, const QString& text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // A letter of no key of QTest's is typed as the text of a key press.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(edit, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 // Picks an entry of a drop-down list with the keyboard.
@@ -521,6 +528,38 @@ private slots:
             QCOMPARE(glnMeasurement, 1);
         });
         QCOMPARE(status, 0);
+    }
+
+    // A password longer than the 127 bytes of UTF-8 that PDF readers take
+    // is refused on Ok as an empty one is: the dialog stays open and says
+    // the limit; 127 bytes are taken and written.
+    void pdfPasswordsBeyondWhatReadersTakeAreRefused()
+    {
+        SetMessageSink(&m_sink);
+        MainFormState form;
+        const QString accents = QString(63, QChar(0xE9));   // two bytes each
+        answer<frmVyxPDFOptions>([&](frmVyxPDFOptions& s) {
+            click(s.chkUserPassword);
+            typeInto(s.txtUserPassword, accents + QChar(0xE9));
+            click(s.chkMasterPassword);
+            typeInto(s.txtMasterPassword, QString(130, u'm'));
+            click(s.cmdOK);
+            QVERIFY(s.isVisible());
+            typeInto(s.txtUserPassword, accents + u'a');
+            click(s.cmdOK);
+            QVERIFY(s.isVisible());
+            typeInto(s.txtMasterPassword, QString(127, u'm'));
+            click(s.cmdOK);
+            QVERIFY(!s.isVisible());
+        });
+        ShowPdfSecurityDialog(nullptr, form);
+        const QString tail = QStringLiteral(" bytes long (UTF-8), but PDF readers use at most 127 bytes of a password "
+                                            "and could not open the document with it. Please enter a shorter "
+                                            "password.");
+        QCOMPARE(m_sink.shown, (QStringList{QStringLiteral(": The Document Open Password is 128") + tail,
+                                            QStringLiteral(": The Permissions Password is 130") + tail}));
+        QCOMPARE(form.sVyxPDFUserPassword, accents + u'a');
+        QCOMPARE(form.sVyxPDFMasterPassword, QString(127, u'm'));
     }
 
     // The search options of a DOC input offer case sensitivity alone; those

@@ -279,6 +279,7 @@ private slots:
         QTest::newRow("letter with inch margins") << QStringList{"1", "1", "1", "1", "8.5", "11"} << true;
         QTest::newRow("empty margins are 0") << QStringList{"", "", "", "", "8.5", "11"} << true;
         QTest::newRow("left plus right reach the width") << QStringList{"4", "1", "4.5", "1", "8.5", "11"} << false;
+        QTest::newRow("left plus right just inside the width") << QStringList{"4.25", "1", "4.24", "1", "8.5", "11"} << true;
         QTest::newRow("top plus bottom reach the height") << QStringList{"1", "6", "1", "5", "8.5", "11"} << false;
         QTest::newRow("zero width") << QStringList{"0", "0", "0", "0", "0", "11"} << false;
         QTest::newRow("empty height") << QStringList{"0", "0", "0", "0", "8.5", ""} << false;
@@ -372,6 +373,18 @@ private slots:
         QTest::newRow("same passwords") << true << "pw" << true << "pw" << int(PdfSecurityCheck::SamePasswords);
         QTest::newRow("letter case differs") << true << "pw" << true << "PW" << int(PdfSecurityCheck::Ok);
         QTest::newRow("open only") << true << "pw" << false << "" << int(PdfSecurityCheck::Ok);
+        // Readers take 127 bytes of UTF-8 of a password.
+        const QString accents63 = QString(63, QChar(0xE9));
+        QTest::newRow("open password of 127 bytes") << true << accents63 + u'a' << false << "" << int(PdfSecurityCheck::Ok);
+        QTest::newRow("open password of 128 bytes")
+            << true << accents63 + QChar(0xE9) << false << "" << int(PdfSecurityCheck::OpenPasswordTooLong);
+        QTest::newRow("permissions password of 127 bytes") << true << "pw" << true << QString(127, u'm') << int(PdfSecurityCheck::Ok);
+        QTest::newRow("permissions password of 130 bytes")
+            << true << "pw" << true << QString(130, u'm') << int(PdfSecurityCheck::PermissionsPasswordTooLong);
+        QTest::newRow("empty and equal come first")
+            << true << QString(130, u'm') << true << QString(130, u'm') << int(PdfSecurityCheck::SamePasswords);
+        QTest::newRow("an unticked box holds no password") << false << QString(130, u'o') << false << QString(130, u'm')
+                                                           << int(PdfSecurityCheck::Ok);
     }
 
     void pdfChecks()
