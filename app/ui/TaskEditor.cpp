@@ -194,12 +194,14 @@ QWidget* TaskEditor::buildConversionPanel()
 
     frameSelectTarget = named(new QGroupBox(QStringLiteral(" Select Target File(s)")), "frameSelectTarget");
     auto* outer = new QVBoxLayout(frameSelectTarget);
-    outer->setContentsMargins(0, 0, 0, 0);
+    compact(outer);
+    // "Save to Input folder" hides the output path alone: the box itself,
+    // the output type and the options stay below it.
     frameTargetFile = named(new QWidget, "frameTargetFile");
     outer->addWidget(frameTargetFile);
-    auto* out = new QGridLayout(frameTargetFile);
-    compact(out);
-    const PathRow output = addPathRow(out, 0, "cbTargetFile", "cmdLaunchTarget", "cmdSelectTargetFolder",
+    auto* path = new QGridLayout(frameTargetFile);
+    path->setContentsMargins(0, 0, 0, 0);
+    const PathRow output = addPathRow(path, 0, "cbTargetFile", "cmdLaunchTarget", "cmdSelectTargetFolder",
                                       "cmdSelectTargetFile");
     cbTargetFile = output.path;
     cmdLaunchTarget = output.launch;
@@ -208,11 +210,14 @@ QWidget* TaskEditor::buildConversionPanel()
     cbFileTypeTarget = listCombo("cbFileTypeTarget");
     cbSaveToOriginalFolder = named(new QCheckBox(QStringLiteral("Save to Input folder")), "cbSaveToOriginalFolder");
     cmdAdvancedOptions = named(new QPushButton(QStringLiteral("  Options")), "cmdAdvancedOptions");
-    out->addWidget(label(QStringLiteral("Type:"), cbFileTypeTarget), 1, 0);
-    out->addWidget(cbFileTypeTarget, 1, 1);
-    out->addWidget(cbSaveToOriginalFolder, 1, 2, Qt::AlignLeft);
-    out->addWidget(cmdAdvancedOptions, 1, 3, Qt::AlignRight);
+    auto* out = new QGridLayout;
+    out->setSpacing(4);
+    out->addWidget(label(QStringLiteral("Type:"), cbFileTypeTarget), 0, 0);
+    out->addWidget(cbFileTypeTarget, 0, 1);
+    out->addWidget(cbSaveToOriginalFolder, 0, 2, Qt::AlignLeft);
+    out->addWidget(cmdAdvancedOptions, 0, 3, Qt::AlignRight);
     out->setColumnStretch(2, 1);
+    outer->addLayout(out);
     column->addWidget(frameSelectTarget);
     return panel;
 }

@@ -44,7 +44,7 @@ public:
     QPushButton* cmdSelectSourceFolder = nullptr;
     QPushButton* cmdSelectSourceFile = nullptr;
     QGroupBox* frameSelectTarget = nullptr;
-    QWidget* frameTargetFile = nullptr;
+    QWidget* frameTargetFile = nullptr;   // the output path and its buttons
     QComboBox* cbTargetFile = nullptr;
     QComboBox* cbFileTypeTarget = nullptr;
     QCheckBox* cbSaveToOriginalFolder = nullptr;

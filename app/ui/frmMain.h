@@ -126,7 +126,8 @@ public:
     // Task list editing: the editor's task added at the end of the job
     // (True when a row was added), written back into the selected row
     // (True when written or let pass), the selected row removed, one row
-    // removed and the rest renumbered.
+    // removed and the rest renumbered. A task that validation refuses
+    // leaves the job unchanged.
     bool AddFileToConvertGUI();
     bool ConversionJobUpdate();
     void RemoveActionItem();
@@ -138,7 +139,8 @@ public:
     // True: the job has no task and the editor's could not be added.
     bool bCheckToZeroConversionItems();
 
-    // The editor's option dialogs.
+    // The editor's option dialogs. What they change is an edit of the
+    // editor's task, written by Add or Update like any other.
     void cmdAdvancedOptions_Click();
     void cmdAdvancedOptionsRexhound_Click();
 

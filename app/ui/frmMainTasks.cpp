@@ -63,19 +63,20 @@ bool frmMain::collectValidatedTask(clsConversionOptions& options)
 
 bool frmMain::AddFileToConvertGUI()
 {
-    // Marked changed first, so also when the task is then refused.
-    m_form.bAskToSaveKRJFileBeforeExit = true;
     try {
         clsConversionOptions options;
+        // A refused task leaves the job as it was, with nothing to save.
         if (!collectValidatedTask(options))
             return false;
-        m_form.bCurrentActionItemDirty = false;
         if (!AddOptionsToGrid(options, m_form.fgToDo)) {
             SelectTab(1);
             ShowMessage(TaskRowTextsMessage(options, QStringLiteral("\n\n")), Translate(QStringLiteral("Error")),
                         MessageButtons::Ok, MessageIcon::Information);
             return false;
         }
+        // The job holds the row now, also should what follows fail.
+        m_form.bAskToSaveKRJFileBeforeExit = true;
+        m_form.bCurrentActionItemDirty = false;
         editor->UpdateMRUs();
         // The editor's task is now the new row's.
         rememberEditorRow(m_form.fgToDo.Row());
@@ -98,11 +99,12 @@ bool frmMain::ConversionJobUpdate()
     const int row = editorRow();
     if (!isTaskRow(grid, grid.Row()) || row == 0)
         return false;
-    m_form.bAskToSaveKRJFileBeforeExit = true;
     try {
         clsConversionOptions options;
+        // A refused edit leaves the job as it was; the edit stays in the editor.
         if (!collectValidatedTask(options))
             return false;
+        m_form.bAskToSaveKRJFileBeforeExit = true;
         {
             SuppressControlEvents suppress;
             // That row becomes the current one, so that what is selected is
@@ -293,10 +295,12 @@ void frmMain::cmdAdvancedOptions_Click()
     commands.ShowConversionOptions(sDataTransfer);
     if (sDataTransfer == m_form.sImageConversionOptions)
         return;
+    // The options are part of the editor's task, like its paths: they reach
+    // a row through Add or Update (or the question on leaving the task),
+    // never by themselves, which would write whatever else the editor holds
+    // over the task it came from.
     m_form.sImageConversionOptions = sDataTransfer;
     m_form.bCurrentActionItemDirty = true;
-    if (!m_form.bRunning)
-        ConversionJobUpdate();
     UpdateMenuToolbar();
 }
 

@@ -333,8 +333,8 @@ private slots:
     }
 
     // The editor's Options button: Apply without a change leaves the task
-    // as it was; a new compression updates its row; Cancel after moving
-    // the quality changes nothing.
+    // as it was; a new compression is an edit of the task, which Update
+    // writes into its row; Cancel after moving the quality changes nothing.
     void imageOptionsFromTheEditor()
     {
         const int status = withWindow([&](frmMain& main) {
@@ -371,6 +371,9 @@ private slots:
                 click(d.cmdDone);
             });
             QTest::mouseClick(main.editor->cmdAdvancedOptions, Qt::LeftButton);
+            QCOMPARE(grid.TextMatrix(1, todocol::Options), QStringLiteral("*^0^FALSE^75^100^0^0^0^^"));
+            QVERIFY(main.editor->cmdUpdate->isEnabled());
+            QTest::mouseClick(main.editor->cmdUpdate, Qt::LeftButton);
             QCOMPARE(grid.TextMatrix(1, todocol::Options), QStringLiteral("13^1^FALSE^75^100^0^0^1^"));
 
             answer<frmConversionOptions>([&](frmConversionOptions& d) {
@@ -383,6 +386,7 @@ private slots:
             });
             QTest::mouseClick(main.editor->cmdAdvancedOptions, Qt::LeftButton);
             QCOMPARE(grid.TextMatrix(1, todocol::Options), QStringLiteral("13^1^FALSE^75^100^0^0^1^"));
+            QVERIFY(!main.editor->cmdUpdate->isEnabled());
         });
         QCOMPARE(status, 0);
     }

@@ -366,8 +366,9 @@ private slots:
         QCOMPARE(status, 0);
     }
 
-    // A double click opens the image options of the task, and a change
-    // there updates the row at once; during a run it does neither.
+    // A double click opens the image options of the task; a change there
+    // is an edit of the task, which Update writes into its row. During a
+    // run it does neither.
     void doubleClickDuringARunDoesNothing()
     {
         const int status = withWindow([&](frmMainMDI& frame) {
@@ -391,7 +392,11 @@ private slots:
 
             QTest::mouseDClick(main.fgToDo->viewport(), Qt::LeftButton, {}, cell.center());
             QCOMPARE(shown, 1);
+            QCOMPARE(grid.TextMatrix(1, todocol::Options), QStringLiteral("*^0^FALSE^75^100^0^0^0^^"));
+            QVERIFY(editor.cmdUpdate->isEnabled());
+            QTest::mouseClick(editor.cmdUpdate, Qt::LeftButton);
             QCOMPARE(grid.TextMatrix(1, todocol::Options), QStringLiteral("1-2^0^FALSE^75^150^0^0^0^^"));
+            QCOMPARE(grid.TextMatrix(1, todocol::Input), userPath(QStringLiteral("in/a.pdf")));
             main.form().bAskToSaveKRJFileBeforeExit = false;
         });
         QCOMPARE(status, 0);

@@ -1,8 +1,9 @@
 // The window keeps the user's tasks: the editor shows the task of the
 // current row after whatever moved it (a run, a pause, Rewind, Add, Delete,
 // Open, New, a tab switch), an edit not yet written stays and goes to the
-// row it came from, a paused single task resumes where it stopped, and the
-// status bar says when items failed.
+// row it came from, the image options chosen are part of that edit, a task
+// that is refused leaves the job unchanged, a paused single task resumes
+// where it stopped, and the status bar says when items failed.
 #include "core/Globals.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/GridSetup.h"
@@ -11,6 +12,7 @@
 #include "ui/FormUtilities.h"
 #include "ui/GridView.h"
 #include "ui/TaskEditor.h"
+#include "ui/frmConversionOptions.h"
 #include "ui/frmMain.h"
 #include "ui/frmMainMDI.h"
 #include "PersonAtWindow.h"
@@ -45,6 +47,43 @@ QByteArray pdfTaskLine(int number, const QString& pdf, const QString& png)
 }
 
 const QByteArray kNewTaskLine = "\t\t*\t\t\t\t\t\t\t\t\t\r\n";
+
+// A task converting a DOCX document to PDF/A, with the given option string.
+QByteArray docxTaskLine(int number, const QString& options, const QString& docx, const QString& pdf)
+{
+    return (options + QStringLiteral("\t\t") + QString::number(number) + QStringLiteral("\tC\t") + docx
+            + QStringLiteral("\t13\tDOCX\t") + pdf + QStringLiteral("\t14\tpdf\t\t\r\n"))
+        .toUtf8();
+}
+
+// The cells of a job file's line, without its line end.
+QStringList lineCells(const QByteArray& line)
+{
+    QStringList cells = QString::fromUtf8(line).remove(u'\r').split(u'\t');
+    if (!cells.isEmpty() && cells.constLast().isEmpty())
+        cells.removeLast();   // every cell ends with a TAB
+    return cells;
+}
+
+// Sets the pages and the resolution in the image options dialog that the
+// next step opens, and applies them.
+void chooseImageOptions(const QString& pages, const QString& resolution)
+{
+    answerModal([pages, resolution](QWidget* modal) {
+        auto* dialog = qobject_cast<frmConversionOptions*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        for (const auto& [edit, text] : {std::pair{dialog->txtTiffPagesToDo, pages},
+                                         std::pair{dialog->txtResolution, resolution}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(dialog->cmdDone, Qt::LeftButton);
+    });
+}
 
 QStringList column(const FlexGrid& grid, int col)
 {
@@ -113,8 +152,10 @@ private slots:
     {
         m_user.setUp({QStringLiteral("out"), QStringLiteral("in")});
         TESSAVIEW_REQUIRE_CORPUS(QStringLiteral("pdf/minimal-document.pdf"), QStringLiteral("pdf/pdflatex-4-pages.pdf"));
-        for (const char* name : {"in/a.pdf", "in/b.pdf", "in/typed.pdf", "in/other.pdf"})
-            QVERIFY(QFile::copy(pdf(), m_user.path(QString::fromLatin1(name))));
+        for (const char* name : {"in/a.pdf", "in/b.pdf", "in/typed.pdf", "in/other.pdf", "in/pdfs/c.pdf"})
+            QVERIFY(QDir().mkpath(QFileInfo(m_user.path(QString::fromLatin1(name))).path())
+                    && QFile::copy(pdf(), m_user.path(QString::fromLatin1(name))));
+        QVERIFY(testutil::writeFile(m_user.path(QStringLiteral("in/report.docx")), "x"));
     }
 
     void init()
@@ -328,6 +369,151 @@ private slots:
         QVERIFY(lines.size() > 2);
         QCOMPARE(lines.at(0).split('\t').value(7), m_user.path(QStringLiteral("out/a.png")).toUtf8());
         QCOMPARE(lines.at(1).split('\t').value(7), edited.toUtf8());
+    }
+
+    // Options chosen while the editor holds a new task typed over task 1
+    // go with that task when it is added; task 1 stays as it was, in the
+    // grid and in the job saved.
+    void optionsGoWithTheTaskAdded()
+    {
+        const QByteArray docx = docxTaskLine(1, QStringLiteral("*^0^FALSE^75^100^0^0^0^^"),
+                                             m_user.path(QStringLiteral("in/report.docx")),
+                                             m_user.path(QStringLiteral("out/report.pdf")));
+        const QString job = writeJob(QStringLiteral("options-add.KRJ"), docx);
+        const QString input = m_user.path(QStringLiteral("in/pdfs/*.pdf"));
+        const QString output = m_user.path(QStringLiteral("out/png/*.png"));
+        const int status = withWindow({QStringLiteral("/J"), job, QStringLiteral("/O")}, [&](frmMainMDI& frame) {
+            frmMain& main = *frame.mainForm();
+            TaskEditor& editor = *main.editor;
+            const FlexGrid& grid = main.form().fgToDo;
+            const QStringList task1 = grid.RowTexts(1);
+            QCOMPARE(editor.cbOriginalFile->currentText(), m_user.path(QStringLiteral("in/report.docx")));
+            typeInto(editor.cbOriginalFile, input);
+            typeInto(editor.cbTargetFile, output);
+            QCOMPARE(editor.cbFileTypeTarget->currentData().toInt(), 8);   // PNG
+            chooseImageOptions(QStringLiteral("1-2"), QStringLiteral("150"));
+            QTest::mouseClick(editor.cmdAdvancedOptions, Qt::LeftButton);
+            QCOMPARE(m_user.sink.shown, QStringList());
+            QCOMPARE(grid.RowTexts(1), task1);
+            QVERIFY(editor.cmdUpdate->isEnabled());
+
+            QTest::mouseClick(editor.cmdAdd, Qt::LeftButton);
+            QCOMPARE(m_user.sink.shown, QStringList());
+            QCOMPARE(grid.Rows(), 4);
+            QCOMPARE(grid.RowTexts(1), task1);
+            QCOMPARE(grid.TextMatrix(2, todocol::Input), input);
+            QCOMPARE(grid.TextMatrix(2, todocol::Output), output);
+            QCOMPARE(grid.TextMatrix(2, todocol::Options), QStringLiteral("1-2^0^FALSE^75^150^0^0^0^"));
+            QVERIFY(!editor.cmdUpdate->isEnabled());
+            main.menuItem(QStringLiteral("mnuSaveConversionJob"))->trigger();
+            QCOMPARE(m_user.sink.shown, QStringList());
+        });
+        QCOMPARE(status, 0);
+        const QList<QByteArray> lines = testutil::readFile(job).split('\n');
+        QCOMPARE(lines.size(), 4);   // two tasks, the "*" row, nothing after the last line end
+        QCOMPARE(lines.at(0) + '\n', docx);
+        const QStringList added = lineCells(lines.at(1));
+        QCOMPARE(added.size(), 11);
+        QCOMPARE(added.at(todocol::Options), QStringLiteral("1-2^0^FALSE^75^150^0^0^0^"));
+        QCOMPARE(added.at(todocol::Number), QStringLiteral("2"));
+        QCOMPARE(added.at(todocol::Input), input);
+        QCOMPARE(added.at(todocol::InputType), QStringLiteral("12"));
+        QCOMPARE(added.at(todocol::Output), output);
+        QCOMPARE(added.at(todocol::OutputType), QStringLiteral("8"));
+    }
+
+    // Options chosen for the task the editor shows unchanged are an edit
+    // of it: the row stays as it is until Update writes them, or leaving
+    // the task asks, and they are kept or dropped with the answer; its
+    // paths and types stay either way.
+    void optionsOfTheTaskShownAreAnEdit_data()
+    {
+        QTest::addColumn<QChar>("how");   // U Update, Y or N the answer on leaving the task
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Update") << QChar(u'U') << true;
+        QTest::newRow("leaving, Yes") << QChar(u'Y') << true;
+        QTest::newRow("leaving, No") << QChar(u'N') << false;
+    }
+
+    void optionsOfTheTaskShownAreAnEdit()
+    {
+        QFETCH(QChar, how);
+        QFETCH(bool, written);
+        const QString options = QStringLiteral("*^0^FALSE^75^100^0^0^0^");
+        const QString job = writeJob(QStringLiteral("options-shown.KRJ"),
+                                     docxTaskLine(1, options, m_user.path(QStringLiteral("in/report.docx")),
+                                                  m_user.path(QStringLiteral("out/report.pdf")))
+                                         + pdfTaskLine(2, m_user.path(QStringLiteral("in/b.pdf")),
+                                                       m_user.path(QStringLiteral("out/b.png"))));
+        const QStringList before = lineCells(testutil::readFile(job).split('\n').constFirst());
+        QStringList expected = before;
+        if (written)
+            expected[todocol::Options] = QStringLiteral("3^0^FALSE^75^300^0^0^0^");
+        const int status = withWindow({}, [&](frmMainMDI& frame) {
+            frmMain& main = *frame.mainForm();
+            TaskEditor& editor = *main.editor;
+            const FlexGrid& grid = main.form().fgToDo;
+            main.ConversionJobOpen(job);
+            clickRow(main.fgToDo, 1);
+            QVERIFY(!editor.cmdUpdate->isEnabled());
+            chooseImageOptions(QStringLiteral("3"), QStringLiteral("300"));
+            QTest::mouseDClick(main.fgToDo->viewport(), Qt::LeftButton, {},
+                               main.fgToDo->visualRect(main.fgToDo->model()->index(0, todocol::Input)).center());
+            QCOMPARE(grid.RowTexts(1), before);
+            QVERIFY(editor.cmdUpdate->isEnabled());
+            QCOMPARE(m_user.sink.shown, QStringList());
+            if (how == u'U') {
+                QTest::mouseClick(editor.cmdUpdate, Qt::LeftButton);
+                QCOMPARE(m_user.sink.shown, QStringList());
+            } else {
+                m_user.sink.answers = {how == u'Y' ? MessageAnswer::Yes : MessageAnswer::No};
+                clickRow(main.fgToDo, 2);
+                QCOMPARE(m_user.sink.shown.size(), 1);
+                QVERIFY(m_user.sink.shown.constFirst().startsWith(
+                    QStringLiteral("Update Conversion Item: You've changed the current conversion item #1")));
+            }
+            QCOMPARE(grid.RowTexts(1), expected);
+            main.menuItem(QStringLiteral("mnuSaveConversionJob"))->trigger();
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(lineCells(testutil::readFile(job).split('\n').constFirst()), expected);
+    }
+
+    // A task that validation refuses, added or updated, leaves the job
+    // unchanged: closing the window then asks to save nothing.
+    void refusedTaskLeavesTheJobUnchanged()
+    {
+        // Task 1 carries no image options, which a conversion needs.
+        const QByteArray lines = docxTaskLine(1, QString(), m_user.path(QStringLiteral("in/report.docx")),
+                                              m_user.path(QStringLiteral("out/report.pdf")))
+                                 + pdfTaskLine(2, m_user.path(QStringLiteral("in/b.pdf")),
+                                               m_user.path(QStringLiteral("out/b.png")));
+        const QString job = writeJob(QStringLiteral("refused.KRJ"), lines);
+        const QString refused = QStringLiteral("Error: Conversion Options empty.");
+        const int status = withWindow({}, [&](frmMainMDI& frame) {
+            frmMain& main = *frame.mainForm();
+            TaskEditor& editor = *main.editor;
+            const FlexGrid& grid = main.form().fgToDo;
+            main.ConversionJobOpen(job);
+            clickRow(main.fgToDo, 1);
+            QTest::mouseClick(editor.cmdAdd, Qt::LeftButton);
+            QCOMPARE(m_user.sink.shown, QStringList{refused});
+            QCOMPARE(grid.Rows(), 4);
+            QVERIFY(!main.form().bAskToSaveKRJFileBeforeExit);
+
+            typeInto(editor.cbTargetFile, m_user.path(QStringLiteral("out/other.pdf")));
+            QTest::mouseClick(editor.cmdUpdate, Qt::LeftButton);
+            QCOMPARE(m_user.sink.shown, (QStringList{refused, refused}));
+            QCOMPARE(grid.TextMatrix(1, todocol::Output), m_user.path(QStringLiteral("out/report.pdf")));
+
+            // The edit is not kept; the job was never changed.
+            m_user.sink.answers = {MessageAnswer::No};
+            QVERIFY(frame.close());
+            QCOMPARE(m_user.sink.shown.size(), 3);
+            QVERIFY(m_user.sink.shown.at(2).startsWith(QStringLiteral("Update Conversion Item: ")));
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(testutil::readFile(job), lines + kNewTaskLine);
     }
 
     // A single task paused part way goes on from the file it stopped at:

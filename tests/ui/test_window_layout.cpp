@@ -7,6 +7,7 @@
 // With TESSAVIEW_WINDOW_PICTURES naming a folder, the window pictures in
 // the documentation are taken there from the same window.
 #include "core/FileTypes.h"
+#include "core/Translator.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/GridSetup.h"
 #include "jobs/IniValues.h"
@@ -304,6 +305,92 @@ private slots:
             }
             QVERIFY2(wholeRowsShown(main.fgToDo) >= kRowsKept,
                      qPrintable(QStringLiteral("%1 rows").arg(wholeRowsShown(main.fgToDo))));
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // "Save to Input folder" hides the output path and its buttons alone:
+    // the box stays to be unticked, and the output type and Options stay to
+    // be changed, whether it was ticked or came with the task's row; the
+    // panel keeps its controls whole meanwhile.
+    void saveToInputFolderHidesOnlyTheOutputPath()
+    {
+        const int status = onPanel(kConversionPanel, QSize(), [&](frmMain& main) {
+            TaskEditor& e = *main.editor;
+            const FlexGrid& grid = main.form().fgToDo;
+            int optionsShown = 0;
+            main.commands.ShowConversionOptions = [&](QString&) { ++optionsShown; };
+            const QList<QWidget*> path = {e.cbTargetFile, e.cmdLaunchTarget, e.cmdSelectTargetFolder};
+            const QList<QWidget*> kept = {e.cbSaveToOriginalFolder, e.cbFileTypeTarget, e.cmdAdvancedOptions};
+            const auto checkShown = [&](bool pathShown) {
+                settle();
+                for (QWidget* w : path)
+                    QVERIFY2(w->isVisible() == pathShown, qPrintable(describe(w)));
+                for (QWidget* w : kept)
+                    QVERIFY2(w->isVisible(), qPrintable(describe(w)));
+                QStringList faults;
+                findLayoutFaults(&e, faults);
+                QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            };
+            selectData(e.cbFileTypeTarget, 8);   // PNG
+            typeInto(e.cbOriginalFile, m_user.path(QStringLiteral("in/*.pdf")));
+            checkShown(true);
+
+            QTest::mouseClick(e.cbSaveToOriginalFolder, Qt::LeftButton);
+            QVERIFY(e.cbSaveToOriginalFolder->isChecked());
+            checkShown(false);
+            e.cbFileTypeTarget->setFocus();
+            QTest::keyClick(e.cbFileTypeTarget, Qt::Key_Home);   // [1] JPEG
+            QCOMPARE(e.cbFileTypeTarget->currentData().toInt(), 1);
+            QTest::mouseClick(e.cmdAdvancedOptions, Qt::LeftButton);
+            QCOMPARE(optionsShown, 1);
+            QTest::mouseClick(e.cmdAdd, Qt::LeftButton);
+            QCOMPARE(m_user.sink.shown, QStringList());
+            QCOMPARE(grid.Rows(), 3);
+            QCOMPARE(grid.TextMatrix(1, todocol::Flags), QStringLiteral("GD"));
+            QCOMPARE(grid.TextMatrix(1, todocol::OutputType), QStringLiteral("1"));
+            QCOMPARE(grid.TextMatrix(1, todocol::Output), m_user.path(QStringLiteral("in/*.jpg")));
+
+            QTest::mouseClick(e.cbSaveToOriginalFolder, Qt::LeftButton);
+            QVERIFY(!e.cbSaveToOriginalFolder->isChecked());
+            checkShown(true);
+
+            // A task's row brings the box back ticked, when the job opens and
+            // when the row is clicked; unticked again, the path shows and
+            // Update writes the task without the flag.
+            const QString job = m_user.path(QStringLiteral("home/input-folder.KRJ"));
+            const QString options = QStringLiteral("*^0^FALSE^75^100^0^0^0^^");
+            QVERIFY(testutil::writeFile(
+                job, (options + QStringLiteral("\tG\t1\tC\t") + m_user.path(QStringLiteral("in/*.pdf"))
+                      + QStringLiteral("\t12\tPDF\t") + m_user.path(QStringLiteral("in/*.png"))
+                      + QStringLiteral("\t8\tpng\t\t\r\n") + options + QStringLiteral("\t\t2\tC\t")
+                      + m_user.path(QStringLiteral("in/a.pdf")) + QStringLiteral("\t12\tPDF\t")
+                      + m_user.path(QStringLiteral("out/a.png"))
+                      + QStringLiteral("\t8\tpng\t\t\r\n\t\t*\t\t\t\t\t\t\t\t\t\r\n"))
+                         .toUtf8()));
+            // The job of the task above is not kept.
+            m_user.sink.answers = {MessageAnswer::No};
+            main.ConversionJobOpen(job);
+            // (in the language the window shows)
+            QCOMPARE(m_user.sink.shown, QStringList{Translate(QStringLiteral("Save")) + QStringLiteral(": ")
+                                                    + Translate(QStringLiteral("Save Conversion Job")) + u'?'});
+            QCOMPARE(grid.Rows(), 4);
+            QVERIFY(e.cbSaveToOriginalFolder->isChecked());
+            checkShown(false);
+            clickRow(main.fgToDo, 2);   // a single input: no box, the path shown
+            settle();
+            QVERIFY(!e.cbSaveToOriginalFolder->isVisible() && e.cbTargetFile->isVisible());
+            clickRow(main.fgToDo, 1);
+            QVERIFY(e.cbSaveToOriginalFolder->isChecked());
+            checkShown(false);
+            QTest::mouseClick(e.cbSaveToOriginalFolder, Qt::LeftButton);
+            checkShown(true);
+            selectData(e.cbFileTypeTarget, 3);   // TIFF
+            typeInto(e.cbTargetFile, m_user.path(QStringLiteral("out/*.tif")));
+            QTest::mouseClick(e.cmdUpdate, Qt::LeftButton);
+            QCOMPARE(grid.TextMatrix(1, todocol::Flags), QString());
+            QCOMPARE(grid.TextMatrix(1, todocol::OutputType), QStringLiteral("3"));
+            QCOMPARE(grid.TextMatrix(1, todocol::Output), m_user.path(QStringLiteral("out/*.tif")));
         });
         QCOMPARE(status, 0);
     }

@@ -24,51 +24,13 @@ printf '*^0^FALSE^75^72^0^0^0^\t\t%s\tC\t%s\t12\tPDF\t%s\t8\tpng\t\t\r\n' \
 printf '\t\t*\t\t\t\t\t\t\t\t\t\r\n' >> "$tmp/job.KRJ"
 
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime QVIM=$qvim WORK=$tmp
+export STEPS=$(dirname "$(readlink -f "$0")")/window_steps_on_x.sh
 unset QT_QPA_PLATFORM
 "$(dirname "$0")/../../scripts/with-xvfb" -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   fail() { echo "test_window_on_x: $*" >&2; exit 1; }
 
-  # Waits for the main window of process $1 and gives it the keyboard.
-  # The wait splash shows first and goes away: a window that vanishes
-  # before it takes the focus is looked for again.
-  window_of() {
-    local id=""
-    for _ in $(seq 1 600); do
-      id=$(xdotool search --onlyvisible --pid "$1" --name "Tessaview" 2>/dev/null | tail -1 || true)
-      if [ -n "$id" ]; then
-        sleep 0.5
-        xdotool windowfocus --sync "$id" 2>/dev/null && { echo "$id"; return 0; }
-      fi
-      sleep 0.1
-    done
-    fail "no window appeared"
-  }
-  # The visible windows of process $1.
-  windows_of() {
-    xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
-  }
-  # File > Exit from the keyboard; the program must end with status 0.
-  # "x" goes only to the File menu once it shows, however long that takes.
-  exit_from_menu() {
-    local before
-    before=$(windows_of "$1")
-    xdotool key alt+f
-    for _ in $(seq 1 600); do
-      [ "$(windows_of "$1")" -gt "$before" ] && break
-      sleep 0.1
-    done
-    [ "$(windows_of "$1")" -gt "$before" ] || fail "the File menu did not open"
-    xdotool key x
-    for _ in $(seq 1 600); do
-      kill -0 "$1" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$1" 2>/dev/null; then kill "$1"; fail "File > Exit did not close the window"; fi
-    local status=0
-    wait "$1" || status=$?
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
-  }
+  . "$STEPS"
 
   "$QVIM" 2>"$WORK/first.err" &
   pid=$!
@@ -105,12 +67,7 @@ unset QT_QPA_PLATFORM
   done
   [ -n "$opened" ] || { kill "$pid"; fail "the run did not end"; }
   xdotool key Escape
-  for _ in $(seq 1 600); do
-    [ "$(windows_of "$pid")" -le "$before" ] && break
-    sleep 0.1
-  done
-  [ "$(windows_of "$pid")" -le "$before" ] || { kill "$pid"; fail "Escape did not close the open dialog"; }
-  window_of "$pid" >/dev/null
+  wait_for_dialog_closed "$pid" "$before" "Escape did not close the open dialog"
   # The editor now shows task 2, the one run last: its input box (the
   # next stop after the Convert button) takes a new path, Alt+U writes it
   # back and Ctrl+S saves the job.
@@ -120,10 +77,7 @@ unset QT_QPA_PLATFORM
   xdotool key alt+u
   sleep 0.5
   xdotool key ctrl+s
-  for _ in $(seq 1 100); do
-    grep -q "edited.pdf" "$WORK/job.KRJ" && break
-    sleep 0.1
-  done
+  wait_for_text "$WORK/job.KRJ" "edited.pdf" || true
   exit_from_menu "$pid"
 '
 format=$(identify -format '%m' "$tmp/out/page.png") || fail "the output is not an image"
