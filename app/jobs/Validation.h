@@ -89,6 +89,11 @@ bool bConfirmConversionItemGUI(MainFormState& form, clsConversionOptions& option
 // to sLogFile (shown in a box as well when bVerbose).
 void ReportConversionItemErrorCommandLine(clsConversionOptions& options);
 
+// Why the task's output cannot hold a wildcard (taskerror::OutputHasWildcard,
+// or taskerror::AppendOutputWildcard for an append): "Output File", the
+// output and the rule, joined by `sep`.
+QString OutputWildcardText(const clsConversionOptions& options, const QString& sep);
+
 // True when a conversion through the text control can read its input as
 // this type: a document type, or PDF (which goes to the rasteriser).
 bool bConvertibleInputType(int lType);
