@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -156,41 +157,75 @@ qint32 CFileSearch::BuildFileList1(const QString& folder, const QString& mask, b
     QByteArray path = QFile::encodeName(m_rootFolder);
     const QByteArray root = path;
     path.reserve(4096);
-    SearchFolder(AT_FDCWD, root.constData(), path, QFile::decodeName(root).size());
+    m_linkedFolders.clear();
+    m_walked.clear();
+    SearchFolder(AT_FDCWD, root.constData(), Opening::Root, path, QFile::decodeName(root).size());
+    SearchLinkedFolders();
     m_elapsed = float(std::round(double(timer.elapsed()) / 10.0) / 100.0);
     return m_lastErrorNumber;
 }
 
+// Folders reached through links are walked once the real tree is done, so
+// that a folder met both ways is listed under its real path. A folder
+// already walked (the same device and inode) is not walked again, which
+// also ends every loop of links. The links met in one round are taken in
+// the order of their paths, so that of two links to one folder it is
+// always the same that names its files; the links met in the linked
+// folders make the next round.
+void CFileSearch::SearchLinkedFolders()
+{
+    while (!m_linkedFolders.empty()) {
+        std::vector<LinkedFolder> round;
+        round.swap(m_linkedFolders);
+        std::sort(round.begin(), round.end(),
+                  [](const LinkedFolder& a, const LinkedFolder& b) { return a.path < b.path; });
+        for (const LinkedFolder& folder : round) {
+            QByteArray path = folder.path;
+            SearchFolder(AT_FDCWD, folder.path.constData(), Opening::Link, path, folder.textLength);
+        }
+    }
+}
+
 // `path` holds the folder's bytes with their "/", whose text is
 // `folderTextLength` characters long; the folder is opened as `entry` below
-// `parentFd`. Each file's path is decoded whole, once. Links to folders are
-// not entered (a link back up the tree would never end); links to files are
-// listed like the files. Only regular files are listed: a pipe or device
+// `parentFd`. Each file's path is decoded whole, once. Links to files are
+// listed like the files; links to folders are queued for
+// SearchLinkedFolders. Only regular files are listed: a pipe or device
 // would hang whoever opens it.
-void CFileSearch::SearchFolder(int parentFd, const char* entry, QByteArray& path,
+void CFileSearch::SearchFolder(int parentFd, const char* entry, Opening opening, QByteArray& path,
                                qsizetype folderTextLength)
 {
     if (!m_continue && m_lastErrorNumber != 0)
         return;
 
-    // The searched folder itself may be a link; folders met in the walk
-    // are opened without following one.
-    const bool root = parentFd == AT_FDCWD;
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (root ? 0 : O_NOFOLLOW);
+    // The searched folder itself and a linked folder are opened through
+    // their links; a real sub-folder is opened without following one, so
+    // that what was read as a folder cannot turn into a link meanwhile.
+    const bool root = opening == Opening::Root;
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (opening == Opening::SubFolder ? O_NOFOLLOW : 0);
     const int fd = ::openat(parentFd, entry, flags);
-    if (fd < 0) {
-        const int error = errno;
+    const auto folderFailed = [&](int error) {
         SetFolderError(error);
         if (!root)
             m_unreachable.append({QFile::decodeName(path), error, true});
+    };
+    if (fd < 0) {
+        folderFailed(errno);
+        return;
+    }
+    struct stat folderStat;
+    if (::fstat(fd, &folderStat) != 0) {
+        folderFailed(errno);
+        ::close(fd);
+        return;
+    }
+    if (!m_walked.insert({folderStat.st_dev, folderStat.st_ino}).second) {
+        ::close(fd);
         return;
     }
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
-        const int error = errno;
-        SetFolderError(error);
-        if (!root)
-            m_unreachable.append({QFile::decodeName(path), error, true});
+        folderFailed(errno);
         ::close(fd);
         return;
     }
@@ -220,21 +255,34 @@ void CFileSearch::SearchFolder(int parentFd, const char* entry, QByteArray& path
                  : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
             size = st.st_size;
         }
+        // Every folder whose name begins with a dot is passed over, "."
+        // and ".." among them.
+        const bool subFolderWanted = name[0] != '.' && m_subFolders;
         if (type == DT_DIR) {
-            // Every folder whose name begins with a dot is passed over,
-            // "." and ".." among them.
-            if (name[0] != '.' && m_subFolders) {
+            if (subFolderWanted) {
                 path.append(name).append('/');
-                SearchFolder(fd, name, path, folderTextLength + QFile::decodeName(name).size() + 1);
+                SearchFolder(fd, name, Opening::SubFolder, path, folderTextLength + QFile::decodeName(name).size() + 1);
                 path.truncate(folderLength);
             }
             continue;
         }
+        int linkError = 0;
         if (type == DT_LNK) {
-            // A dangling link or a link to anything but a file is no input.
-            if (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(fd, name, &st, 0) != 0) {
+                // Dangling, or a loop of links: no file behind the name.
+                linkError = errno;
+            } else if (S_ISDIR(st.st_mode)) {
+                if (subFolderWanted) {
+                    QByteArray linked = path;
+                    linked.append(name).append('/');
+                    m_linkedFolders.push_back({linked, folderTextLength + QFile::decodeName(name).size() + 1});
+                }
                 continue;
-            size = st.st_size;
+            } else if (!S_ISREG(st.st_mode)) {
+                continue;
+            } else {
+                size = st.st_size;
+            }
         } else if (type != DT_REG) {
             continue;
         }
@@ -248,7 +296,9 @@ void CFileSearch::SearchFolder(int parentFd, const char* entry, QByteArray& path
         ++m_searched;
         if (MatchesPattern(QStringView(filename).sliced(folderTextLength)) != m_matchValue)
             continue;
-        if (tooLong)
+        if (linkError != 0)
+            m_unreachable.append({filename, linkError, false});
+        else if (tooLong)
             m_unreachable.append({filename, ENAMETOOLONG, false});
         else
             m_files.append(CFile(filename, size));

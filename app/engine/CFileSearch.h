@@ -5,8 +5,12 @@
 #include <QList>
 #include <QString>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 // Numbers that BuildFileList and BuildFileList1 report.
 namespace filesearch {
@@ -48,9 +52,10 @@ private:
 Q_DECLARE_TYPEINFO(CFile, Q_RELOCATABLE_TYPE);
 
 // A file or folder the search met but cannot reach: a sub-folder that
-// could not be opened or read, or a matching file whose path is longer
-// than the system lets a program open. errnoValue gives the system's
-// reason.
+// could not be opened or read; a matching name that is a link leading
+// nowhere (dangling, or a loop of links); or a matching file whose path is
+// longer than the system lets a program open. errnoValue gives the
+// system's reason.
 struct UnreachableEntry
 {
     QString path;        // a folder's path ends in "/"
@@ -76,7 +81,8 @@ public:
     qsizetype TotalFound() const { return m_files.size(); }
     float ElapsedTime() const { return m_elapsed; } // seconds, two decimals
     // The found files in the order the file system gave them, each
-    // sub-folder's files where the sub-folder's entry came.
+    // sub-folder's files where the sub-folder's entry came; the files of
+    // linked folders follow those of the real tree.
     QList<CFile> Files() const { return m_files; }
     // 0; a folder error (3 "Path Not Found.", 5 "Access Denied.", else the
     // system's number and text; the last failing folder wins); or one of
@@ -92,7 +98,15 @@ public:
     bool SearchedRoot() const { return m_searchedRoot; }
 
 private:
-    void SearchFolder(int parentFd, const char* entry, QByteArray& path, qsizetype folderTextLength);
+    // A folder reached through a link, walked after the real tree.
+    struct LinkedFolder
+    {
+        QByteArray path;   // with its closing "/"
+        qsizetype textLength = 0;
+    };
+    enum class Opening { Root, SubFolder, Link };
+    void SearchFolder(int parentFd, const char* entry, Opening opening, QByteArray& path, qsizetype folderTextLength);
+    void SearchLinkedFolders();
     bool MatchesPattern(QStringView name) const;
     void SetError(qint32 number, const QString& description);
     void SetFolderError(int errnoValue);
@@ -109,6 +123,8 @@ private:
     bool m_continue = false;
     QList<CFile> m_files;
     QList<UnreachableEntry> m_unreachable;
+    std::vector<LinkedFolder> m_linkedFolders;
+    std::set<std::pair<dev_t, ino_t>> m_walked;   // every folder walked, by device and inode
     bool m_searchedRoot = false;
     qint32 m_lastErrorNumber = 0;
     QString m_lastErrorDescription;

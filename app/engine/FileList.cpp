@@ -4,6 +4,7 @@
 #include "core/ListSort.h"
 #include "core/Translator.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool bGetFilesMatchingSpec(bool bDoSubFolders, QString& sErr, const QString& spec, QStringList& list,
@@ -26,8 +27,15 @@ bool bGetFilesMatchingSpec(bool bDoSubFolders, QString& sErr, const QString& spe
     // takes such reports and the walk went on past it.
     const bool reported = unreachable && (error == 0 || (bContinueFileListingOnError && search.SearchedRoot()));
     if (reported) {
+        QList<UnreachableInput> met;
         for (const UnreachableEntry& entry : search.Unreachable())
-            unreachable->append({entry.path, QString::fromLocal8Bit(std::strerror(entry.errnoValue)), entry.folder});
+            met.append({entry.path, QString::fromLocal8Bit(std::strerror(entry.errnoValue)), entry.folder});
+        // In the order of the list, as the files are, not as the walk met them.
+        if (sort)
+            std::stable_sort(met.begin(), met.end(), [](const UnreachableInput& a, const UnreachableInput& b) {
+                return a.path.toUpper() < b.path.toUpper();
+            });
+        unreachable->append(met);
     }
     // Without the setting any failure fails the listing, whatever was found.
     if (error != 0 && !reported && (!bContinueFileListingOnError || search.TotalFound() == 0)) {

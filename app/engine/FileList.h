@@ -24,17 +24,19 @@ struct UnreachableInput
 };
 
 // Appends to `list` the files that `spec` (a folder, "/" and a mask) names,
-// with the sub-folders when `bDoSubFolders`, and sorts the list ascending
-// with letter case ignored when `sort`. Returns False when the listing
-// failed and `sErr` then holds the message. A failing folder fails the
-// listing unless `bContinueFileListingOnError` is set; with it, the files
-// found are used and only a listing that found none fails. A mask that
-// matches no file leaves the list empty and returns True.
+// with the sub-folders when `bDoSubFolders` (linked folders among them,
+// each folder walked once however many links lead to it), and sorts the
+// list ascending with letter case ignored when `sort`. Returns False when
+// the listing failed and `sErr` then holds the message. A failing folder
+// fails the listing unless `bContinueFileListingOnError` is set; with it,
+// the files found are used and only a listing that found none fails. A
+// mask that matches no file leaves the list empty and returns True.
 // With `unreachable`, what the walk met and could not reach goes there
 // instead of silently missing from the list: matching files whose path is
-// too long to open, and, with `bContinueFileListingOnError`, sub-folders
-// that could not be read (the listing then fails only when the folder of
-// `spec` itself could not be read).
+// too long to open, matching names that are links leading nowhere
+// (dangling, or a loop of links), and, with `bContinueFileListingOnError`,
+// sub-folders that could not be read (the listing then fails only when the
+// folder of `spec` itself could not be read).
 bool bGetFilesMatchingSpec(bool bDoSubFolders, QString& sErr, const QString& spec, QStringList& list,
                            bool sort, bool bContinueFileListingOnError,
                            FileListingBusy* busy = nullptr, QList<UnreachableInput>* unreachable = nullptr);

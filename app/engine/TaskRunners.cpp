@@ -16,6 +16,8 @@
 #include "jobs/FlexGrid.h"
 #include "jobs/MainFormState.h"
 #include "jobs/OverrideSettingsCheck.h"
+#include "jobs/TaskPaths.h"
+#include "jobs/Validation.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -42,9 +44,26 @@ private:
     MainFormState& m_form;
 };
 
-// An error raised inside an item ends that item only.
+// True when the item writes its output file (every conversion, and the
+// special processes that write one).
+bool writesOutput(const clsConversionOptions& item)
+{
+    if (item.sActionToDo.contains(u'C'))
+        return true;
+    return bSpecialProcessExists(item.lSpecialProcess) && bSpecialProcessWritesOutput(item.lSpecialProcess);
+}
+
+// An error raised inside an item ends that item only. An output path that
+// holds a wildcard is never written: such a name would stand for other
+// files wherever it is read as an input again.
 int runItem(const ItemRunner& runner, clsConversionOptions& item)
 {
+    if (writesOutput(item) && bPathHoldsWildcard(item.sTargetFile)) {
+        item.lErr = kOutputHoldsWildcard;
+        item.sErr = Translate(QStringLiteral("Output File")) + u' ' + item.sTargetFile + u' '
+                    + Translate(QStringLiteral("cannot have a wildcard (* or ?) in it; nothing was written."));
+        return item.lErr;
+    }
     QString what;
     try {
         return runner(item);
@@ -145,7 +164,7 @@ struct OutputPattern
     {
         if (!besideInput) {
             const QString out = folder + subFolder;
-            if (!out.isEmpty() && !FolderExists(out))
+            if (!out.isEmpty() && !bPathHoldsWildcard(out) && !FolderExists(out))
                 CreateFolderPath(out);
         }
         return pathFor(inputFolder, subFolder, base);
@@ -319,6 +338,18 @@ int PerformBlock(JobEngine& engine, int lJobNumber, clsConversionOptions& task)
     task.sLogAsConversionJobFile = ExpandPathMacros(task.sLogAsConversionJobFile);
     task.sCurrentBatchJobFile = ExpandPathMacros(task.sCurrentBatchJobFile);
     engine.bStopJob = false;
+    const bool known = task.sActionToDo.contains(u'C') || task.sActionToDo.contains(u'S');
+    // A job row has not been through the validation that a task from the
+    // window or a command line has: the rules on its paths hold here too.
+    if (known) {
+        ApplyFolderInput(task);
+        if (const int refused = OutputWildcardRefusal(task); refused != 0) {
+            task.lErr = refused;
+            task.sErr = OutputWildcardText(task, QStringLiteral(" "));
+            LogConversionError(engine.form, lJobNumber, task);
+            return task.lErr;
+        }
+    }
     if (task.sActionToDo.contains(u'C'))
         return PerformBlockConversion(engine, lJobNumber, task);
     if (task.sActionToDo.contains(u'S'))
@@ -347,8 +378,10 @@ int PerformBlockConversion(JobEngine& engine, int lJobNumber, clsConversionOptio
         return kListingFailed;
     notePendingPause(engine, task);
 
+    // A folder named with a wildcard is never made: the outputs of a "*"
+    // output go below the text in front of its "*".
     const QString outputFolder = GetParentFolderName(task.sTargetFile);
-    if (!outputFolder.isEmpty() && !FolderExists(outputFolder))
+    if (!outputFolder.isEmpty() && !bPathHoldsWildcard(outputFolder) && !FolderExists(outputFolder))
         CreateFolderPath(outputFolder);
 
     clsConversionOptions item;
@@ -433,7 +466,8 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
     if (extension.isEmpty())
         extension = GetFileTypeExtension(task.lTargetFileType, false, task.lConversionMethod);
 
-    if (!exists || !task.sOriginalFile.contains(u'*')) {
+    // A "?" makes an input a mask as a "*" does.
+    if (!exists || !listsFiles || !bPathHoldsWildcard(task.sOriginalFile)) {
         const int result = runSingleItem(engine, engine.performSpecialProcessItem, task);
         if (result != 0)
             LogConversionError(form, lJobNumber, task);

@@ -24,6 +24,10 @@ inline constexpr int kItemRaisedError = -22;
 // hand-edited job line) runs nothing and fails with this code.
 inline constexpr int kNoTaskAction = -10002;
 
+// An item whose output path holds "*" or "?" is refused with this code
+// before anything is written.
+inline constexpr int kOutputHoldsWildcard = -10003;
+
 // Expands the task's path macros and runs the block its action names. A
 // task that names neither is logged as failed: it ran nothing.
 int PerformBlock(JobEngine& engine, int lJobNumber, clsConversionOptions& task);

@@ -9,6 +9,7 @@
 #include "core/FileTypes.h"
 #include "jobs/MainFormState.h"
 #include "jobs/OverrideSettingsCheck.h"
+#include "jobs/TaskPaths.h"
 #include "jobs/TaskRowTexts.h"
 #include "jobs/ValidationInternal.h"
 
@@ -35,12 +36,13 @@ bool namesSameFile(const QString& a, const QString& b)
     return !error && same;
 }
 
-// The folder exists, or can be made once.
+// The folder exists, or can be made once. A folder named with a wildcard
+// is never made.
 bool ensureFolder(const QString& folder)
 {
     if (FolderExists(folder))
         return true;
-    if (folder.isEmpty())
+    if (folder.isEmpty() || validation_detail::HoldsWildcard(folder))
         return false;
     CreateFolderPath(folder);
     return FolderExists(folder);
@@ -228,6 +230,14 @@ int ValidateConversionOptions(MainFormState& form, clsConversionOptions& o, Task
     o.sCurrentBatchJobFile = ExpandPathMacros(keptCurrentJob);
 
     const bool special = isSpecial(o);
+    // A folder input stands for the files of the input type in it.
+    const QString folderMask = FolderInputMask(o);
+    if (!folderMask.isEmpty()) {
+        o.sOriginalFile = FolderWithMask(TrimBlanks(o.sOriginalFile), folderMask);
+        const EditorField field = special ? EditorField::OriginalFileSpecialized : EditorField::OriginalFile;
+        if (editor)
+            editor->setText(field, FolderWithMask(TrimBlanks(editor->text(field)), folderMask));
+    }
     if (special)
         ValidateSpecializedItem(form, o);
     else

@@ -91,6 +91,11 @@ bool bConfirmConversionItemGUI(MainFormState& form, clsConversionOptions& option
 // reason validation left in sErr.
 void ReportConversionItemErrorCommandLine(clsConversionOptions& options);
 
+// Why the task's output cannot hold a wildcard (taskerror::OutputHasWildcard,
+// or taskerror::AppendOutputWildcard for an append): "Output File", the
+// output and the rule, joined by `sep`.
+QString OutputWildcardText(const clsConversionOptions& options, const QString& sep);
+
 // True when a conversion through the text control can read its input as
 // this type: a document type, or PDF (which goes to the rasteriser).
 bool bConvertibleInputType(int lType);

@@ -387,3 +387,9 @@ void ReportConversionItemErrorCommandLine(clsConversionOptions& options)
     options.sErr = commandLineText(options);
     WriteMessageToLogFile(options.sErr, options.sLogFile, options.bVerbose);
 }
+
+QString OutputWildcardText(const clsConversionOptions& options, const QString& sep)
+{
+    const bool append = options.sActionToDo.contains(u'S') && options.lSpecialProcess == specialprocess::Append;
+    return outputWildcardText(options, sep, append ? kNotForProcess : kNotUnlessInput);
+}

@@ -11,6 +11,7 @@
 #include "core/clsConversionOptions.h"
 #include "core/FileTypes.h"
 #include "jobs/MainFormState.h"
+#include "jobs/TaskPaths.h"
 #include "jobs/TextNumbers.h"
 #include "jobs/Validation.h"
 #include "linesmith/Linesmith.h"
@@ -156,6 +157,13 @@ QString pdfAWithPasswordText()
     return Translate(QStringLiteral("PDF/A does not allow encryption, so a PDF/A output cannot have a password. "
                                     "An output named .pdf is made as PDF/A; ask for a plain PDF with /C 12 to "
                                     "protect it with a password."));
+}
+
+QString folderWithoutTypeText(const QString& folder)
+{
+    return Translate(QStringLiteral("Input Folder")) + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n")
+           + Translate(QStringLiteral("holds files of any type: give the type of the files in it to convert with /F, "
+                                      "for example /F 12 for its PDF files."));
 }
 
 QString programName()
@@ -307,6 +315,15 @@ bool ParseCommandLine(const QStringList& arguments, clsConversionOptions& option
         reader.apply(s);
     options.sExtraParams = reader.optionString();
 
+    // A folder input takes the files of the input type in it; the outputs
+    // beside the inputs then go into that folder.
+    QString typelessFolder;
+    if (options.sCLBatchJobFile.isEmpty() && !FolderInputMask(options).isEmpty()) {
+        if (options.lOriginalFileType == kUnsetNumber)
+            typelessFolder = options.sOriginalFile;
+        else
+            ApplyFolderInput(options);
+    }
     if (options.bSaveInOriginalFolder)
         applySaveInOriginalFolder(options);
     // Opening a job in the window leaves the command-line mode; /O without a
@@ -328,6 +345,9 @@ bool ParseCommandLine(const QStringList& arguments, clsConversionOptions& option
         refusal = SeveralPathsText(arguments, commandName());
     if (!refusal.isEmpty()) {
         options.lErr = kErrNoTask;
+    } else if (!typelessFolder.isEmpty()) {
+        options.lErr = kErrFolderWithoutType;
+        refusal = folderWithoutTypeText(typelessFolder);
     } else {
         ValidateConversionOptions(form, options);
         if (options.lErr == 0 && pdfAWithPassword(form, options))
@@ -339,8 +359,8 @@ bool ParseCommandLine(const QStringList& arguments, clsConversionOptions& option
         WriteMessageToLogFile(IgnoredArgumentsText(ignored), options.sLogFile, options.bVerbose);
     if (options.lErr == 0)
         return true;
-    if (options.lErr == kErrNoTask || options.lErr == kErrPdfAWithPassword) {
-        options.sErr = options.lErr == kErrNoTask ? refusal : pdfAWithPasswordText();
+    if (options.lErr == kErrNoTask || options.lErr == kErrFolderWithoutType || options.lErr == kErrPdfAWithPassword) {
+        options.sErr = options.lErr == kErrPdfAWithPassword ? pdfAWithPasswordText() : refusal;
         WriteMessageToLogFile(options.sErr, options.sLogFile, options.bVerbose);
     } else {
         ReportConversionItemErrorCommandLine(options);

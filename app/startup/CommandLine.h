@@ -72,12 +72,17 @@ inline constexpr int kErrPdfAWithPassword = -120;
 // Verdict left in lErr for a line that holds no task at all: no switch, or
 // a path that a shell made several of (startup/CommandLineHelp.h).
 inline constexpr int kErrNoTask = -121;
+// Verdict left in lErr for a /S that names a folder while nothing gives the
+// type of the files in it to take (no /F).
+inline constexpr int kErrFolderWithoutType = -122;
 
 // Reads the arguments into the task record and the settings the command
 // line may override on the main form (/Z, /W), writes the log file's header
 // when /L is given, and validates the task. A PDF/A output with a PDF
 // password (/W, or the PDF settings) is refused with advice to ask for a
-// plain PDF (/C 12). A line without any switch, and a /S or /T whose value
+// plain PDF (/C 12). A /S that names a folder takes the files of the input
+// type (/F) in it, as "*." and the type's extension; without /F it is
+// refused with what to add. A line without any switch, and a /S or /T whose value
 // is several existing paths (an unquoted wildcard the shell expanded), are
 // refused with what to type instead; arguments before the first switch are
 // noted as not read. True when the task is valid.

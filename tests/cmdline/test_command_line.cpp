@@ -246,6 +246,13 @@ private slots:
         QTest::newRow("/G: input folder and output type") << L{"/S", "{d}/in/*.doc", "/G", "/C", "1", "/T", "{d}/out/x.png"}
             << L{"T={d}/in/*.jpg", "C=1", "G=1"} << true;
         QTest::newRow("/G with a single input") << L{"/S", "{d}/in/a.doc", "/G", "/C", "8"} << L{"T={d}/in/*.png", "G=0"} << false;
+        QTest::newRow("a folder stands for its files of the input type") << L{"/S", "{d}/in", "/F", "12", "/T", "{d}/out/*.png"}
+            << L{"S={d}/in/*.pdf", "F=12"} << true;
+        QTest::newRow("a folder with its slash") << L{"/S", "{d}/in/", "/T", "{d}/out/*.jpg", "/F", "9"}
+            << L{"S={d}/in/*.doc", "F=9"} << true;
+        QTest::newRow("/G with a folder") << L{"/S", "in", "/F", "12", "/G", "/C", "8"}
+            << L{"S={d}/in/*.pdf", "T={d}/in/*.png", "G=1"} << true;
+        QTest::newRow("a folder without a type") << L{"/S", "{d}/in", "/T", "{d}/out/*.png"} << L{"S={d}/in"} << false;
         QTest::newRow("job opened by its name") << L{"/J", "{d}/in/Job#OPEN.KRJ"}
             << L{"J={d}/in/Job#OPEN.KRJ", "O=1", "command-line mode=0"} << true;
         QTest::newRow("marker in lower case runs the job") << L{"/J", "{d}/in/job#open.krj"}
@@ -336,6 +343,18 @@ private slots:
         QVERIFY2(lines.at(1).startsWith(QStringLiteral("Date: ")) && lines.at(1).size() > 12, qPrintable(lines.at(1)));
         QCOMPARE(lines.mid(2), d(QStringList{"Input File {d}/in/gone.doc does not exist.",
                                              "Missing required or invalid command line argument(s)", ""}));
+    }
+
+    // A folder holds files of any type: without /F the line is refused
+    // with what to add.
+    void folderInputWithoutATypeSaysToAddIt()
+    {
+        MainFormState form;
+        QCOMPARE(RunCommandLine(form, d(QStringList{"/L", "run.log", "/S", "in", "/T", "out/*.png", "/P"})), -3);
+        QCOMPARE(log().split(u'\n').mid(2),
+                 d(QStringList{"Input Folder {d}/in holds files of any type: give the type of the files in it to "
+                               "convert with /F, for example /F 12 for its PDF files.",
+                               "Missing required or invalid command line argument(s)", ""}));
     }
 
     void switchesWithoutATaskAreShownWhenVerbose()

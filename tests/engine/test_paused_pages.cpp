@@ -105,12 +105,13 @@ private:
         };
     }
 
-    // A task of `pdf` to BMP pages in `out`, run until the user pauses as
-    // page 3 appears.
+    // A task of `pdf` to BMP pages in `out`, named after the PDF, run until
+    // the user pauses as page 3 appears.
     void runUntilPageThree(EngineHarness& h, const QString& pdf, const QString& out, int resolution)
     {
         watchPages(h);
-        h.addTask(pdf, out + QStringLiteral("/*.bmp"), QStringLiteral("C"), QString(), QStringLiteral("2"));
+        h.addTask(pdf, out + u'/' + QFileInfo(pdf).completeBaseName() + QStringLiteral(".bmp"), QStringLiteral("C"),
+                  QString(), QStringLiteral("2"));
         h.form.fgToDo.setTextMatrix(1, todocol::Options, optionString(QStringLiteral("*"), resolution));
         h.onDoEvents = [this, &h] {
             if (m_shown.contains(QStringLiteral("[3]")))

@@ -181,6 +181,75 @@ private slots:
         QCOMPARE(user.entries("out"), QStringList{QStringLiteral("good.png")});
     }
 
+    // In a folder of PDFs with links: each name the mask matches that leads
+    // nowhere is a failed item with the system's reason; a linked folder is
+    // converted with the sub-folders, once, though a link in it leads back.
+    void linksInTheInputFolder()
+    {
+        User user;
+        user.copy(kOnePage, "in/good.pdf");
+        user.copy(kOnePage, "elsewhere/inner.pdf");
+        const auto link = [&](const QString& target, const QString& name) {
+            QVERIFY2(QFile::link(target, user.path(name)), qPrintable(name));
+        };
+        link("missing.pdf", "in/dangling.pdf");
+        link("loopB.pdf", "in/loopA.pdf");
+        link("loopA.pdf", "in/loopB.pdf");
+        link("../elsewhere", "in/linkdir");
+        link("../in", "elsewhere/back");
+        const QString gone = QString::fromLocal8Bit(std::strerror(ENOENT));
+        const QString loop = QString::fromLocal8Bit(std::strerror(ELOOP));
+        const auto failed = [&](const QString& reason, const QString& file) -> QString {
+            return QStringLiteral("Job # 1  Unable to open the input file. - ") + reason + QStringLiteral(" - ")
+                   + user.path(file);
+        };
+
+        QCOMPARE(user.qvim({"/S", user.path("in") + "/*.pdf", "/R", "/T", user.path("out") + "/*.png", "/P", "/L",
+                            user.path("run.log")}),
+                 252);
+        user.verifyPngs({"out/good.png", "out/linkdir/inner.png"});
+        QCOMPARE(user.entries("out"), (QStringList{"good.png", "linkdir"}));
+        QCOMPARE(user.entries("out/linkdir"), QStringList{"inner.png"});
+        const QStringList lines = user.logLines("run.log");
+        QCOMPARE(lines.filter(QStringLiteral("Job # ")),
+                 (QStringList{failed(gone, "in/dangling.pdf"), failed(loop, "in/loopA.pdf"), failed(loop, "in/loopB.pdf")}));
+        QVERIFY(!lines.contains(QStringLiteral("Conversion Successful")));
+
+        // A mask that matches only the loop converts nothing, and says so.
+        QCOMPARE(user.qvim({"/S", user.path("in/loop*.pdf"), "/T", user.path("loop") + "/*.png", "/P", "/L",
+                            user.path("loop.log")}),
+                 252);
+        QCOMPARE(user.logLines("loop.log").filter(QStringLiteral("Job # ")),
+                 (QStringList{failed(loop, "in/loopA.pdf"), failed(loop, "in/loopB.pdf")}));
+        QVERIFY(user.entries("loop").isEmpty());
+    }
+
+    // An input that names a folder stands for its files of the input type
+    // (/F); without /F the line is refused before anything runs.
+    void folderInputTakesTheFilesOfItsType()
+    {
+        User user;
+        user.copy(kOnePage, "in/a.pdf");
+        user.copy(kOnePage, "in/sub/b.pdf");
+        user.write("in/notes.txt", "not a PDF\n");
+
+        QCOMPARE(user.qvim({"/S", user.path("in"), "/F", "12", "/R", "/T", user.path("out") + "/*.png", "/P", "/L",
+                            user.path("run.log")}),
+                 0);
+        user.verifyPngs({"out/a.png", "out/sub/b.png"});
+        QCOMPARE(user.entries("out"), (QStringList{"a.png", "sub"}));
+        QVERIFY(user.logLines("run.log").contains(QStringLiteral("Conversion Successful")));
+
+        QCOMPARE(user.qvim({"/S", user.path("in"), "/T", user.path("none") + "/*.png", "/P", "/L", user.path("refused.log")}),
+                 253);
+        QVERIFY2(user.logLines("refused.log").contains(QStringLiteral("Input Folder ") + user.path("in")
+                                                       + QStringLiteral(" holds files of any type: give the type of the "
+                                                                        "files in it to convert with /F, for example /F "
+                                                                        "12 for its PDF files.")),
+                 qPrintable(user.log("refused.log")));
+        QVERIFY(!QFileInfo::exists(user.path("none")));
+    }
+
     // An input whose type the program does not convert from is refused
     // with the types it does; no internal number reaches the user.
     // An input whose type no route reads is refused with the types that

@@ -358,6 +358,115 @@ private slots:
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("open failed"));
     }
 
+    // A task whose input names one file cannot have a wildcard in its
+    // output, nor an append one in its output at all, however the task
+    // came (here a job row no validation saw): the task fails with the
+    // reason and nothing is run or made.
+    void wildcardOutputIsRefused_data()
+    {
+        QTest::addColumn<int>("process");   // 0: a conversion
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message");
+        const QString unlessInput = QStringLiteral("cannot have a wildcard (*) in it unless the Input file does.");
+        QTest::newRow("conversion") << 0 << "@/in/a.pdf" << "@/out/*.png"
+                                    << "Output File @/out/*.png " + unlessInput;
+        QTest::newRow("conversion, question mark") << 0 << "@/in/a.pdf" << "@/out/a?.png"
+                                                   << "Output File @/out/a?.png " + unlessInput;
+        QTest::newRow("remove empty lines") << 55 << "@/in/s1/skip.txt" << "@/out/*.txt"
+                                            << "Output File @/out/*.txt " + unlessInput;
+        QTest::newRow("search and replace") << 56 << "@/in/s1/skip.txt" << "@/out/*.txt"
+                                            << "Output File @/out/*.txt " + unlessInput;
+        QTest::newRow("append, from a wildcard too")
+            << 50 << "@/in/s1/*.txt" << "@/out/*.txt"
+            << "Output File @/out/*.txt cannot have a wildcard (*) for this special process";
+    }
+
+    void wildcardOutputIsRefused()
+    {
+        QFETCH(int, process);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(QString, message);
+        BlockRig rig(kTreeFiles);
+        auto& [tree, h, items] = rig;
+        clsConversionOptions task = process == 0 ? conversionTask(tree.at(input), tree.at(output))
+                                                 : specialTask(process, tree.at(input), tree.at(output));
+        task.sFindString = QStringLiteral("x");
+
+        const int result = PerformBlock(h.engine, 1, task);
+        QVERIFY(result != 0);
+        QVERIFY(items.calls.isEmpty());
+        QCOMPARE(h.logRows(), 1);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), tree.at(message));
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Pass), QStringLiteral("-"));
+        QVERIFY(!QFileInfo::exists(tree.at("@/out")));
+    }
+
+    // An output path that would hold "*" or "?" (here from an input named
+    // so) is never written: that item fails with the reason, the others
+    // run.
+    void outputPathHoldingAWildcardIsNeverWritten_data()
+    {
+        QTest::addColumn<int>("process");   // 0: a conversion
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("conversion") << 0 << "@/in/*.pdf" << "@/out/*.png" << QStringList{"@/out/a.png"}
+                                    << "@/out/why?.png";
+        QTest::newRow("remove empty lines") << 55 << "@/in/*.txt" << "@/out/*.txt" << QStringList{"@/out/a.txt"}
+                                            << "@/out/wh*t.txt";
+    }
+
+    void outputPathHoldingAWildcardIsNeverWritten()
+    {
+        QFETCH(int, process);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(QStringList, written);
+        QFETCH(QString, refused);
+        BlockRig rig({"@/in/a.pdf", "@/in/why?.pdf", "@/in/a.txt", "@/in/wh*t.txt"});
+        auto& [tree, h, items] = rig;
+        clsConversionOptions task = process == 0 ? conversionTask(tree.at(input), tree.at(output))
+                                                 : specialTask(process, tree.at(input), tree.at(output));
+
+        QVERIFY(PerformBlock(h.engine, 1, task) != 0);
+        QCOMPARE(items.outputs(), tree.at(written));
+        QCOMPARE(h.logRows(), 1);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Output), tree.at(refused));
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status),
+                 "Output File " + tree.at(refused) + " cannot have a wildcard (* or ?) in it; nothing was written.");
+    }
+
+    // An input that names a folder stands for the files of the task's
+    // input type in it.
+    void folderInputTakesTheFilesOfItsType_data()
+    {
+        QTest::addColumn<int>("process");   // 0: a conversion of PDF files
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::newRow("conversion, with the sub-folders")
+            << 0 << "@/in" << QStringList{"@/in/a.pdf", "@/in/s1/b.pdf", "@/in/s1/s2/c.pdf"};
+        QTest::newRow("remove empty lines, a folder with its slash")
+            << 55 << "@/in/s1/" << QStringList{"@/in/s1/skip.txt"};
+    }
+
+    void folderInputTakesTheFilesOfItsType()
+    {
+        QFETCH(int, process);
+        QFETCH(QString, input);
+        QFETCH(QStringList, inputs);
+        BlockRig rig(kTreeFiles);
+        auto& [tree, h, items] = rig;
+        clsConversionOptions task = process == 0 ? conversionTask(tree.at(input), tree.at("@/out/*.png"))
+                                                 : specialTask(process, tree.at(input), tree.at("@/out/*.txt"));
+
+        QCOMPARE(PerformBlock(h.engine, 1, task), 0);
+        QCOMPARE(items.inputs(), tree.at(inputs));
+        QCOMPARE(h.logRows(), 0);
+    }
+
     void pauseStoresTheFirstUnfinishedFile_data()
     {
         QTest::addColumn<bool>("cutShort");

@@ -275,9 +275,10 @@ private slots:
         QCOMPARE(listing.files, tree.paths(expected));
     }
 
-    // Links to folders are not entered, so a link back up the tree cannot
-    // loop; links to files are listed with the size of their target; what
-    // cannot be read as a file (a dangling link, a pipe) is not listed.
+    // A folder that a link leads back to is not walked again, so a link back
+    // up the tree cannot loop; links to files are listed with the size of
+    // their target; a dangling link is reported, not listed; a pipe is
+    // neither.
     void linksAndSpecialFiles()
     {
         Tree tree;
@@ -302,9 +303,65 @@ private slots:
                 linkSize = file.FileSize();
         }
         found.sort();
+        // The folder linked as "sublink" is listed once, under its own name.
         QCOMPARE(found, tree.paths({u"link.txt"_s, u"real.txt"_s, u"sub/inner.txt"_s}));
         QCOMPARE(linkSize, qint64(12));
-        QCOMPARE(search.TotalSearched(), qsizetype(3));
+        QCOMPARE(search.Unreachable().size(), 1);
+        QCOMPARE(search.Unreachable().at(0).path, tree.at(u"dangling.txt"_s));
+        QCOMPARE(search.Unreachable().at(0).errnoValue, ENOENT);
+        QCOMPARE(search.TotalSearched(), qsizetype(4));
+    }
+
+    // Names the mask matches that lead nowhere (a dangling link, a loop of
+    // links) are reported with the system's reason whatever the sub-folder
+    // setting, and a name the mask does not match is not; a linked folder
+    // is walked with the sub-folders, once, under the first of its links
+    // in the order of their names, and a link in it back to a folder
+    // walked already ends there.
+    void linksThatLeadNowhereOrToFolders_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<bool>("subFolders");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("unreachable");
+        const QString gone = QString::fromLocal8Bit(std::strerror(ENOENT));
+        const QString loop = QString::fromLocal8Bit(std::strerror(ELOOP));
+        QTest::newRow("sub-folders")
+            << u"*.txt"_s << true << QStringList{u"in/again/inner.txt"_s, u"in/good.txt"_s, u"in/real/deep.txt"_s}
+            << QStringList{u"in/dangling.txt: "_s + gone, u"in/loopA.txt: "_s + loop, u"in/loopB.txt: "_s + loop};
+        QTest::newRow("no sub-folders")
+            << u"*.txt"_s << false << QStringList{u"in/good.txt"_s}
+            << QStringList{u"in/dangling.txt: "_s + gone, u"in/loopA.txt: "_s + loop, u"in/loopB.txt: "_s + loop};
+        QTest::newRow("only the loop") << u"loop*.txt"_s << true << QStringList{}
+                                       << QStringList{u"in/loopA.txt: "_s + loop, u"in/loopB.txt: "_s + loop};
+        QTest::newRow("another extension") << u"*.doc"_s << true << QStringList{}
+                                           << QStringList{u"in/other.doc: "_s + gone};
+    }
+
+    void linksThatLeadNowhereOrToFolders()
+    {
+        QFETCH(QString, mask);
+        QFETCH(bool, subFolders);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, unreachable);
+        Tree tree;
+        tree.file(u"in/good.txt"_s);
+        tree.file(u"in/real/deep.txt"_s);
+        tree.file(u"elsewhere/inner.txt"_s);
+        tree.link(u"missing.txt"_s, u"in/dangling.txt"_s);
+        tree.link(u"missing.doc"_s, u"in/other.doc"_s);
+        tree.link(u"loopB.txt"_s, u"in/loopA.txt"_s);
+        tree.link(u"loopA.txt"_s, u"in/loopB.txt"_s);
+        tree.link(u"../elsewhere"_s, u"in/linkdir"_s);
+        tree.link(u"../elsewhere"_s, u"in/again"_s);
+        tree.link(u"../in"_s, u"elsewhere/back"_s);
+        tree.link(u"../real"_s, u"in/real/same"_s);
+
+        const Listing listing = listFiles(tree.at(u"in/"_s + mask), subFolders, false, true);
+        QVERIFY(listing.ok);
+        QVERIFY(listing.sErr.isEmpty());
+        QCOMPARE(listing.files, tree.paths(expected));
+        QCOMPARE(listing.unreachable, tree.paths(unreachable));
     }
 
     // Sizes are 64-bit: a file past 4 GiB keeps its size (a sparse file,

@@ -114,8 +114,8 @@ private slots:
         QVERIFY(QDir().mkpath(s.dir.filePath(QStringLiteral("in"))));
         QVERIFY(QFile::copy(testutil::corpusFile("pdf/minimal-document.pdf"), input));
         const QString job = s.dir.filePath(QStringLiteral("pdf job.KRJ"));
-        QVERIFY(writeJobFile(job, {input}, s.dir.filePath(QStringLiteral("out/*.png"))));
         const QString output = s.dir.filePath(QStringLiteral("out/minimal.png"));
+        QVERIFY(writeJobFile(job, {input}, output));
 
         s.beginDailyAtTen(job);
         s.tick(wall(2024, 5, 6, 9, 59, 30));

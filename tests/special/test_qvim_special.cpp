@@ -11,6 +11,9 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using specialtest::jobEndLine;
 using specialtest::jobLine;
 using specialtest::specialTaskLine;
@@ -112,6 +115,70 @@ private slots:
         const QStringList log = m_user.logLines("run.log");
         QVERIFY2(log.contains(QStringLiteral("Job # 4  Exit Code: 0 - /bin/sh")), qPrintable(log.join(u'\n')));
         QVERIFY2(log.contains(QStringLiteral("Conversion Successful")), qPrintable(log.join(u'\n')));
+    }
+
+    // A task whose input names one file cannot write to a wildcard output,
+    // however it arrives: a job's special processes and conversion fail
+    // with the reason and the command line refuses the same task; nothing
+    // is written either way.
+    void wildcardOutputOfOneInputWritesNothing()
+    {
+        QvimUser user;
+        const QString notes = user.write("in/notes.txt", "one\n\ntwo\n");
+        const QString other = user.write("in/other.txt", "cat\n\ndog\n");
+        QDir().mkpath(user.path("out"));
+        const QString texts = user.path("out") + "/*.txt";
+        const QString pdfs = user.path("out") + "/*.pdf";
+        QByteArray job;
+        job += specialTaskLine(1, 55, QString(), notes, texts, 1, "TXT");
+        job += specialTaskLine(2, 56, searchCell("D", "cat", "dog"), other, texts, 1, "TXT");
+        job += jobLine({"*^0^FALSE^75^100^0^0^0^", QString(), "3", "C", notes, "1", "TXT", pdfs, "12", "PDF", QString()});
+        job += jobEndLine();
+        user.write("job.krj", job);
+
+        QCOMPARE(user.qvim({"/J", user.path("job.krj"), "/L", user.path("run.log"), "/P"}), 252);
+        const QString rule = QStringLiteral(" cannot have a wildcard (*) in it unless the Input file does.");
+        QCOMPARE(user.logLines("run.log").filter(QStringLiteral("Job # ")),
+                 (QStringList{"Job # 1  Output File " + texts + rule + " - " + notes,
+                              "Job # 2  Output File " + texts + rule + " - " + other,
+                              "Job # 3  Output File " + pdfs + rule + " - " + notes}));
+        QVERIFY(!user.logLines("run.log").contains(QStringLiteral("Conversion Successful")));
+        QVERIFY(user.entries("out").isEmpty());
+
+        QCOMPARE(user.qvim({"/S", notes, "/T", pdfs, "/C", "12", "/L", user.path("line.log"), "/P"}), 253);
+        const QStringList lines = user.logLines("line.log");
+        QVERIFY2(lines.contains("Output File " + pdfs + rule), qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.contains(QStringLiteral("Missing required or invalid command line argument(s)")));
+        QVERIFY(user.entries("out").isEmpty());
+    }
+
+    // Removing empty lines from every text file of a tree with links: the
+    // files are processed, a linked folder among them once, and each name
+    // that leads nowhere is a failed item with the system's reason.
+    void linksInTheInputFolder()
+    {
+        QvimUser user;
+        user.write("in/good.txt", "good\n\nlines\n");
+        user.write("elsewhere/inner.txt", "inner\n\n\nlines\n");
+        for (const auto& [target, name] : {std::pair{"missing.txt", "in/dangling.txt"}, std::pair{"loopB.txt", "in/loopA.txt"},
+                                           std::pair{"loopA.txt", "in/loopB.txt"}, std::pair{"../elsewhere", "in/linkdir"},
+                                           std::pair{"../in", "elsewhere/back"}})
+            QVERIFY(QFile::link(QString::fromLatin1(target), user.path(QString::fromLatin1(name))));
+        QByteArray job = specialTaskLine(1, 55, "R", user.path("in") + "/*.txt", user.path("out") + "/*.txt", 1, "TXT");
+        user.write("job.krj", job + jobEndLine());
+
+        QCOMPARE(user.qvim({"/J", user.path("job.krj"), "/L", user.path("run.log"), "/P"}), 252);
+        QCOMPARE(testutil::readFile(user.path("out/good.txt")), QByteArray("good\nlines\n"));
+        QCOMPARE(testutil::readFile(user.path("out/linkdir/inner.txt")), QByteArray("inner\nlines\n"));
+        QCOMPARE(user.entries("out"), (QStringList{"good.txt", "linkdir"}));
+        QCOMPARE(user.entries("out/linkdir"), QStringList{"inner.txt"});
+        const auto failed = [&](int error, const char* name) -> QString {
+            return "Job # 1  Unable to open the input file. - " + QString::fromLocal8Bit(std::strerror(error)) + " - "
+                   + user.path(QString::fromLatin1(name));
+        };
+        QCOMPARE(user.logLines("run.log").filter(QStringLiteral("Job # ")),
+                 (QStringList{failed(ENOENT, "in/dangling.txt"), failed(ELOOP, "in/loopA.txt"),
+                              failed(ELOOP, "in/loopB.txt")}));
     }
 
     // Append, remove empty lines and search and replace keep every

@@ -93,6 +93,8 @@ private slots:
         QTest::newRow("existing folder without slash, wild") << "{d}/in/*.doc" << 9 << "{d}/out" << 3 << opts << false << 0 << "{d}/out/*.tif";
         QTest::newRow("name without extension") << "{d}/in/a.doc" << 9 << "{d}/out/result" << 1 << opts << false << 0 << "{d}/out/result.jpg";
         QTest::newRow("name ending in a dot") << "{d}/in/a.doc" << 9 << "{d}/out/result." << 1 << opts << false << 0 << "{d}/out/result.jpg";
+        QTest::newRow("a folder input stands for its files of the type") << "{d}/in" << 9 << "{d}/out/" << 1 << opts << false << 0 << "{d}/out/*.jpg";
+        QTest::newRow("a folder input with its slash") << "{d}/in/" << 12 << "{d}/out" << 8 << opts << false << 0 << "{d}/out/*.png";
         QTest::newRow("pdf/a takes pdf") << "{d}/in/a.doc" << 9 << "{d}/out/result" << 14 << opts << false << 0 << "{d}/out/result.pdf";
     }
 
@@ -127,6 +129,12 @@ private slots:
         ValidateConversionOptions(form, o);
         QCOMPARE(o.lErr, 0);
         QVERIFY(QFileInfo(m_tree->path("{d}/out/made")).isDir());
+
+        // A folder named with a wildcard is never made.
+        clsConversionOptions wild = conversion("{d}/in/*.doc", 9, "{d}/out/*/x*.png", 8);
+        ValidateConversionOptions(form, wild);
+        QCOMPARE(wild.lErr, taskerror::WildOutputFolderMissing);
+        QVERIFY(!QFileInfo::exists(m_tree->path("{d}/out/*")));
     }
 
     void singleInputClearsFolderFlags()
@@ -248,6 +256,8 @@ private slots:
         QTest::newRow("lines: wildcard inside the name") << 55 << "{d}/in/report*.txt" << 1 << "{d}/out/r*.txt" << "" << -1 << false << 0;
         QTest::newRow("lines: wild output without wildcard") << 55 << "{d}/in/*.txt" << 1 << "{d}/out/c.txt" << "" << -1 << false << -2;
         QTest::newRow("lines: wild output folder missing") << 55 << "{d}/in/*.txt" << 1 << "{d}/none/*.txt" << "" << -1 << false << -3;
+        QTest::newRow("lines: a folder input") << 55 << "{d}/in" << 1 << "{d}/out/*.txt" << "" << -1 << false << 0;
+        QTest::newRow("lines: a folder input, output without wildcard") << 55 << "{d}/in/" << 1 << "{d}/out/c.txt" << "" << -1 << false << -2;
         QTest::newRow("lines: docx is not a text input") << 55 << "{d}/in/c.txt" << 13 << "{d}/out/c.txt" << "" << -1 << false << -102;
         QTest::newRow("replace: empty find") << 56 << "{d}/in/c.txt" << 1 << "{d}/out/c.txt" << "" << -1 << false << -110;
         QTest::newRow("replace: empty find wins over docx") << 56 << "{d}/in/c.txt" << 13 << "{d}/out/c.txt" << "" << -1 << false << -110;

@@ -6,6 +6,7 @@
 #include "base/MessageSink.h"
 #include "core/LogFile.h"
 #include "base/Prompter.h"
+#include "core/FileTypes.h"
 #include "jobs/MainFormState.h"
 #include "jobs/TaskRowTexts.h"
 #include "jobs/Validation.h"
@@ -217,6 +218,38 @@ private slots:
         QCOMPARE(o.lErr, taskerror::OutputFolderNotWritable);
         ReportConversionItemErrorCommandLine(o);
         QCOMPARE(o.sErr, QStringLiteral("Output Folder: Output folder is not writeable.\r\n") + folder);
+    }
+
+    // A folder typed as the input is shown in the editor as what it stands
+    // for: the folder with the files of the input type.
+    void folderInputIsShownWithItsMask()
+    {
+        MainFormState form;
+        FakeEditor editor;
+        editor.texts[EditorField::OriginalFile] = m_tree->path("{d}/in");
+        clsConversionOptions o;
+        o.sExtraParams = kDefaultOptions;
+        o.sOriginalFile = m_tree->path("{d}/in");
+        o.lOriginalFileType = filetype::Pdf;
+        o.sTargetFile = m_tree->path("{d}/out/*.png");
+        o.lTargetFileType = filetype::Png;
+        ValidateConversionOptions(form, o, &editor);
+        QCOMPARE(o.lErr, 0);
+        QCOMPARE(o.sOriginalFile, m_tree->path("{d}/in/*.pdf"));
+        QCOMPARE(editor.texts.value(EditorField::OriginalFile), m_tree->path("{d}/in/*.pdf"));
+
+        FakeEditor special;
+        special.texts[EditorField::OriginalFileSpecialized] = m_tree->path("{d}/in/");
+        clsConversionOptions lines;
+        lines.sActionToDo = QStringLiteral("S55");
+        lines.lSpecialProcess = specialprocess::RemoveEmptyLines;
+        lines.lConversionMethod = extensiontable::TXInput;
+        lines.sOriginalFile = m_tree->path("{d}/in/");
+        lines.lOriginalFileType = filetype::Text;
+        lines.sTargetFile = m_tree->path("{d}/out/*.txt");
+        ValidateConversionOptions(form, lines, &special);
+        QCOMPARE(lines.lErr, 0);
+        QCOMPARE(special.texts.value(EditorField::OriginalFileSpecialized), m_tree->path("{d}/in/*.txt"));
     }
 
     void verboseReportIsShownAsWell()
