@@ -90,7 +90,7 @@ public:
 
         PdfToImageHooks hooks;
         hooks.imageSaver = &m_saver;
-        hooks.stillRunning = [&engine] { return engine.bStillRunning(); };
+        hooks.stillRunning = [&engine] { return engine.bItemStillRunning(); };
         // Called after each page file is complete, with sTargetFile naming it.
         hooks.progress = [&](const QString& status) {
             written << pdf.sTargetFile;

@@ -145,6 +145,11 @@ bool JobEngine::bStillRunning()
     return form.bRunning;
 }
 
+bool JobEngine::bItemStillRunning()
+{
+    return bStillRunning() || form.bStopBetweenFiles;
+}
+
 QString JobEngine::ElapsedText() const
 {
     return FormatSeconds(double(tickCount() - form.lTotalTimeStart) / 1000.0);

@@ -124,6 +124,10 @@ public:
 
     // Yields, then tells whether the run goes on.
     bool bStillRunning();
+    // Yields, then tells whether the item in flight goes on to its next
+    // page: while the run goes on, and after a stop that lets the file in
+    // flight finish whole (bStopBetweenFiles of the form).
+    bool bItemStillRunning();
     // Seconds since the run began, as panel 11 shows them.
     QString ElapsedText() const;
     void ShowElapsed();

@@ -149,6 +149,7 @@ bool ConversionJobBegin(JobEngine& engine)
         return false;
 
     form.bRunning = true;
+    form.bStopBetweenFiles = false;
     G_bSuppressControlEvents = true;
     form.UpdateMenuToolbar();
     engine.bJobLoopActive = true;
@@ -232,6 +233,9 @@ void ConversionJobPause(JobEngine& engine)
     if (!hookOr(engine.hooks.bPauseEnabled, form.bRunning && engine.bJobLoopActive))
         return;
     form.bRunning = false;
+    // A Pause stops between pages, also after a stop that would have let
+    // the file finish.
+    form.bStopBetweenFiles = false;
     if (hookOr(engine.hooks.bSchedularEnabled, false) && engine.hooks.StopSchedule)
         engine.hooks.StopSchedule();
     form.UpdateMenuToolbar();

@@ -18,6 +18,9 @@ namespace {
 
 // Longest single wait between two looks at the window and at Pause.
 constexpr int kWaitStepMs = 100;
+// How long a program stopped with the run has to end on SIGTERM before it
+// is killed.
+constexpr int kEndGraceMs = 2000;
 
 } // namespace
 
@@ -60,6 +63,7 @@ int RunProgramAndWait(JobEngine& engine, const QString& sProgram, const QString&
                               + launched.PriorityNote();
 
     const qint64 start = engine.tickCount();
+    bool stopped = false;
     for (;;) {
         engine.ShowElapsed();
         const qint64 waited = engine.tickCount() - start;
@@ -70,12 +74,24 @@ int RunProgramAndWait(JobEngine& engine, const QString& sProgram, const QString&
         int step = kWaitStepMs;
         if (lWaitSeconds != -1)
             step = int(std::clamp<qint64>(qint64(lWaitSeconds) * 1000 - waited + 1, 1, kWaitStepMs));
-        if (launched.WaitForEnd(step) || !running)
+        if (launched.WaitForEnd(step))
             break;
+        if (!running) {
+            stopped = true;
+            break;
+        }
     }
-    // A program still running is left to run; it is collected when it ends.
-    if (!launched.WaitForEnd(0))
+    if (!launched.WaitForEnd(0)) {
+        // The run was stopped (a Pause, a signal, the automation caller
+        // gone): the program is a step of it and goes with it, rather than
+        // run on where nothing waits for it.
+        if (stopped) {
+            launched.End(kEndGraceMs);
+            return specialcode::LaunchStopped;
+        }
+        // Its time ran out: it is left to run, and collected when it ends.
         return specialcode::LaunchTimedOut;
+    }
     lExitCode = launched.ExitCode();
     return 0;
 }

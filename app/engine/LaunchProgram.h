@@ -14,10 +14,12 @@ std::optional<int> NiceValueForPriority(int lPriorityFlags);
 
 // Starts the program (path macros expanded, no shell; the arguments text
 // split as a shell splits words) at the priority of the flags, and waits
-// up to lWaitSeconds (-1: without limit) while the window stays live; a
-// Pause ends the wait. 0 when it ended within the wait (its exit code in
-// lExitCode), -10 when it could not be started, -11 when it was still
-// running, in which case it is left running. Why a start failed, or that
+// up to lWaitSeconds (-1: without limit) while the window stays live. 0
+// when it ended within the wait (its exit code in lExitCode), -10 when it
+// could not be started, -11 when it was still running when its time ran
+// out, in which case it is left running, -12 when the run was stopped
+// (a Pause, a stop signal, the automation caller gone) while it ran, in
+// which case it is ended by its pid. Why a start failed, or that
 // the priority could not be raised, is left in the engine's sProcessNote.
 // The window state has no counterpart on Linux and is not used.
 int RunProgramAndWait(JobEngine& engine, const QString& sProgram, const QString& sArguments, int lWindowState,

@@ -28,8 +28,10 @@ void MainFormState::DoEvents()
     else if (QCoreApplication::instance())
         QCoreApplication::processEvents();
     // A stop signal pauses the run as the Pause command does.
-    if (StopSignalNumber() != 0)
+    if (StopSignalNumber() != 0) {
         bRunning = false;
+        bStopBetweenFiles = false;
+    }
 }
 
 void MainFormState::SetStatusPanelText(int panel, const QString& text)

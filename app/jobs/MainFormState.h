@@ -97,6 +97,12 @@ public:
 
     // Run state.
     bool bRunning = false;
+    // Set with bRunning cleared by a stop that lets the file in flight
+    // finish whole (the automation caller let go, and cannot go on with a
+    // file cut short later): the next file does not begin, but the pages of
+    // the one in flight are all written. A Pause or a stop signal clears it:
+    // they stop between pages.
+    bool bStopBetweenFiles = false;
     // A run is in progress on this form, by whichever engine began it;
     // set for the run's span by the job loop and the command line's single
     // task (engine/JobEngine.h, bRunInProgress).

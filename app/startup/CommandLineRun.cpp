@@ -78,6 +78,7 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
     // The window is not shown before a command line runs, so there is no
     // frame to hide here.
     form.bRunning = true;
+    form.bStopBetweenFiles = false;
     form.lTotalTimeStart = engine.tickCount();
 
     bool failed = false;
@@ -122,7 +123,7 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
                 return runcode::RunFailed;
             }
             failed = CountFailedLogRows(form.fgLog) > 0;
-            stopped = !completed && !failed;
+            stopped = !completed;
         }
     } else {
         options.lErr = 0;
@@ -138,11 +139,12 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
             result = engine.performBlock(1, options);
         }
         failed = result != 0;
-        stopped = !failed && !form.bRunning;
+        stopped = !form.bRunning;
     }
     if (stopped) {
-        // Stopped before its end (the automation client let go): what was
-        // not run is no success.
+        // Stopped before its end (the automation client let go, a signal):
+        // what was not run is no success, and the log says so whether or
+        // not an item failed before.
         options.sErr = Translate(QStringLiteral("Conversion Process paused."));
         failed = true;
     }

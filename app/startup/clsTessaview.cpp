@@ -138,12 +138,23 @@ void clsTessaview::letGo(const QString& client)
     if (m_bCallInProgress && m_call.service() == client) {
         m_bCallerGone = true;
         if (m_form.bRunInProgress)
-            m_form.bRunning = false;
+            stopRunBetweenFiles();
     }
     // As releasing the last reference ends a server: while another caller
     // holds the object, it stays.
     if (m_clients.watchedServices().isEmpty())
         endProcess();
+}
+
+void clsTessaview::stopRunBetweenFiles()
+{
+    // Nobody can go on with a file cut short later: the one in flight is
+    // finished whole, and the next one does not begin. A stop that came
+    // before (a Pause in a window a call opened) stays as it was.
+    if (!m_form.bRunning)
+        return;
+    m_form.bRunning = false;
+    m_form.bStopBetweenFiles = true;
 }
 
 void clsTessaview::endProcess()
@@ -154,7 +165,7 @@ void clsTessaview::endProcess()
     // A run in progress on the form (a call's, or one begun in a window a
     // call opened) stops before its next file and is reported as stopped.
     if (m_form.bRunInProgress)
-        m_form.bRunning = false;
+        stopRunBetweenFiles();
     // A call's run ends the process once its reply is out.
     if (m_bCallInProgress)
         return;

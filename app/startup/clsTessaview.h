@@ -67,6 +67,9 @@ private:
     // process.
     void letGo(const QString& client);
     void endProcess();
+    // The run in progress stops before its next file; the file in flight
+    // is finished whole.
+    void stopRunBetweenFiles();
     void sendOnError(const QString& client, int code, const QString& text);
 
     QDBusConnection m_bus;

@@ -194,3 +194,16 @@ bool LaunchedProgram::WaitForEnd(int milliseconds)
     }
     return false;
 }
+
+bool LaunchedProgram::End(int graceMs)
+{
+    if (m_pid <= 0 || reap(false))
+        return false;
+    // Not reaped yet, so the pid is still our child's and names nobody else.
+    ::kill(m_pid, SIGTERM);
+    if (!WaitForEnd(graceMs)) {
+        ::kill(m_pid, SIGKILL);
+        reap(true);
+    }
+    return true;
+}

@@ -3,9 +3,9 @@
 // (no search of PATH), with the caller's environment, current folder and
 // standard input, output and error; no other file descriptor of ours goes
 // with it. It may be given a nice value, waited for with a time limit, and
-// its exit code read. A program still running when its LaunchedProgram goes
-// keeps running, and a thread of ours collects it when it ends, so no
-// zombie is left behind; it is never killed.
+// its exit code read, or ended by its pid. A program still running when its
+// LaunchedProgram goes keeps running, and a thread of ours collects it when
+// it ends, so no zombie is left behind.
 //
 // Windows' show-window states have no counterpart for an arbitrary Linux
 // program, so none is passed on.
@@ -47,6 +47,11 @@ public:
     int ExitCode() const { return m_exitCode; }
 
     pid_t Pid() const { return m_pid; }
+
+    // Ends the program by its pid: SIGTERM, and SIGKILL when it has not
+    // ended `graceMs` later; it is reaped before this returns. True when it
+    // had to be ended (it was still running).
+    bool End(int graceMs);
 
 private:
     bool reap(bool block);

@@ -339,26 +339,41 @@ private slots:
         QVERIFY(!h.engine.bRunInProgress());
     }
 
+    // A stopped run says so after the lines of the items that failed
+    // before the stop, and is no success.
     void aRunStoppedBeforeItsEndIsNoSuccess_data()
     {
         QTest::addColumn<bool>("jobFile");
-        QTest::newRow("a job") << true;
-        QTest::newRow("a single task") << false;
+        QTest::addColumn<bool>("failedBefore");
+        QTest::newRow("a job") << true << false;
+        QTest::newRow("a single task") << false << false;
+        QTest::newRow("a job, an item failed before") << true << true;
+        QTest::newRow("a single task, an item failed before") << false << true;
     }
 
     void aRunStoppedBeforeItsEndIsNoSuccess()
     {
         QFETCH(bool, jobFile);
+        QFETCH(bool, failedBefore);
         QTemporaryDir dir;
         const QString job = dir.filePath("job.krj");
         writeJob(job, {"/in/a", "/in/b"});
         EngineHarness h;
         G_bCommandLineMode = true;
         int blocks = 0;
-        h.engine.performBlock = [&](int, clsConversionOptions&) {
+        h.engine.performBlock = [&](int row, clsConversionOptions& task) {
             ++blocks;
+            if (failedBefore) {
+                clsConversionOptions item = task;
+                item.sOriginalFile = QStringLiteral("/in/broken.pdf");
+                item.lErr = -10;
+                item.sErr = QStringLiteral("open failed");
+                LogConversionError(h.form, row, item);
+                task.lErr = item.lErr;
+                task.sErr = item.sErr;
+            }
             h.form.bRunning = false; // as the automation object's release stops a run
-            return 0;
+            return task.lErr;
         };
         clsConversionOptions o = jobFile ? jobLine(job, dir.filePath("run.log"))
                                          : singleTaskLine("/in/*.pdf", "/out/*.png", dir.filePath("run.log"));
@@ -366,10 +381,14 @@ private slots:
         QCOMPARE(RunParsedCommandLine(h.engine, o), runcode::RunFailed);
 
         QCOMPARE(blocks, 1);
-        const QStringList lines = logLines(dir.filePath("run.log"));
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.first(), QStringLiteral("Conversion Process paused."));
-        QVERIFY(lines.last().startsWith(QStringLiteral("Time to complete job: ")));
+        QStringList lines = logLines(dir.filePath("run.log"));
+        QVERIFY(!lines.isEmpty() && lines.last().startsWith(QStringLiteral("Time to complete job: ")));
+        lines.removeLast();
+        QStringList expected;
+        if (failedBefore)
+            expected << QStringLiteral("Job # 1  open failed - /in/broken.pdf");
+        expected << QStringLiteral("Conversion Process paused.");
+        QCOMPARE(lines, expected);
         QCOMPARE(G_sLastRunError, QStringLiteral("Conversion Process paused."));
     }
 

@@ -183,6 +183,55 @@ private slots:
         QVERIFY(sameFiles(out, reference));
     }
 
+    // A stop that lets the file in flight finish (the automation caller let
+    // go) writes every page of that file, as a run never stopped would, and
+    // gives it its post-steps; the next file does not begin, and Convert
+    // goes on with it.
+    void aStopBetweenFilesFinishesTheFileInFlight()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in"));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(in));
+        for (const char* name : {"a.pdf", "b.pdf"}) {
+            const QString pdf = in + u'/' + QLatin1String(name);
+            QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf(12)));
+            QVERIFY(setModified(pdf, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC)));
+        }
+        const QString reference = dir.filePath(QStringLiteral("reference"));
+        QVERIFY(QDir().mkpath(reference));
+        QVERIFY(convertUnpaused(in + QStringLiteral("/a.pdf"), reference + QStringLiteral("/a.bmp"), filetype::Bmp,
+                                QStringLiteral("*"), 20));
+
+        EngineHarness h;
+        h.form.bRetainInputFileTimeStamp = true;
+        watchPages(h);
+        h.addTask(in + QStringLiteral("/*.pdf"), out + QStringLiteral("/*.bmp"), QStringLiteral("C"), QString(),
+                  QStringLiteral("2"));
+        h.form.fgToDo.setTextMatrix(1, todocol::Options, optionString(QStringLiteral("*"), 20));
+        h.onDoEvents = [this, &h] {
+            if (m_shown.contains(QStringLiteral("[3]")) && h.form.bRunning) {
+                h.form.bRunning = false;
+                h.form.bStopBetweenFiles = true;
+            }
+        };
+        ConversionJobBegin(h.engine);
+        h.onDoEvents = nullptr;
+
+        QCOMPARE(m_shown, positions(1, 12));
+        QVERIFY(sameFiles(out, reference));
+        const QDateTime stamp = QFileInfo(in + QStringLiteral("/a.pdf")).lastModified();
+        for (const QString& file : filesIn(out))
+            QCOMPARE(QFileInfo(QDir(out).filePath(file)).lastModified(), stamp);
+        QCOMPARE(h.passMarks(), QStringList{QString()});
+
+        m_shown.clear();
+        ConversionJobBegin(h.engine);
+        QCOMPARE(h.passMarks(), QStringList{QStringLiteral("+")});
+        QCOMPARE(m_shown, positions(1, 12)); // the pages of b alone
+        QCOMPARE(filesIn(out).size(), 24);
+    }
+
     // The run goes on after the pages in place only for the same item: an
     // input replaced meanwhile, other options or a Rewind convert every page
     // again, as a run never paused would; a page file removed meanwhile is

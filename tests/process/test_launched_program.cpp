@@ -189,6 +189,42 @@ private slots:
         QCOMPARE(::kill(pid, SIGTERM), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!processExists(pid), 10000);
     }
+
+    // Ended by its pid: asked with SIGTERM, killed when it does not end
+    // within the grace, and collected before End returns.
+    void endEndsTheProgramByItsPid_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("wasRunning");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("it ends on SIGTERM") << "echo ready > \"$0\"; exec sleep 600" << true << 128 + SIGTERM;
+        QTest::newRow("it ignores SIGTERM")
+            << "trap '' TERM; echo ready > \"$0\"; while :; do sleep 1; done" << true << 128 + SIGKILL;
+        QTest::newRow("it had ended") << "echo ready > \"$0\"" << false << 0;
+    }
+
+    void endEndsTheProgramByItsPid()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, wasRunning);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        const QString ready = dir.filePath("ready");
+        LaunchedProgram program;
+        QString error;
+        QVERIFY(program.Start(kShell, {QStringLiteral("-c"), script, ready}, std::nullopt, error));
+        const pid_t pid = program.Pid();
+        // Its trap is set before it is asked to end.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ready).size() > 0, 10000);
+        if (!wasRunning)
+            QVERIFY(program.WaitForEnd(10000));
+
+        QCOMPARE(program.End(500), wasRunning);
+
+        QVERIFY(program.HasEnded());
+        QVERIFY2(!processExists(pid), "the program is still there");
+        QCOMPARE(program.ExitCode(), exitCode);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLaunchedProgram)

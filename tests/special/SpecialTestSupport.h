@@ -45,11 +45,30 @@ inline QByteArray specialTaskLine(int number, int process, const QString& flags,
                     QString::number(type), typeName, output, QString::number(type), typeName, QString()});
 }
 
+// The job-file line of task `number`: launch `program` with `arguments`,
+// waiting `waitSeconds` for it (-1: until it ends), at normal priority.
+inline QByteArray launchTaskLine(int number, const QString& program, const QString& arguments, int waitSeconds)
+{
+    return jobLine({QString(), QStringLiteral("T32 S1 W%1").arg(waitSeconds), QString::number(number),
+                    QStringLiteral("S60"), program, QStringLiteral("0"), QString(), arguments, QStringLiteral("0"),
+                    QString(), QString()});
+}
+
 // The last line of every job: the new-task row.
 inline QByteArray jobEndLine()
 {
     return jobLine({QString(), QString(), QStringLiteral("*"), QString(), QString(), QString(), QString(), QString(),
                     QString(), QString(), QString()});
+}
+
+// A job of one task that launches a program without a time limit: it
+// writes its pid into `pidFile`, the pid a stop has to end, and then sleeps
+// for ten minutes.
+inline QByteArray sleepingLaunchJob(const QString& pidFile)
+{
+    return launchTaskLine(1, QStringLiteral("/bin/sh"),
+                          QStringLiteral("-c 'echo $$ > \"$0\"; exec sleep 600' '%1'").arg(pidFile), -1)
+           + jobEndLine();
 }
 
 } // namespace specialtest

@@ -16,6 +16,7 @@
 
 using specialtest::jobEndLine;
 using specialtest::jobLine;
+using specialtest::launchTaskLine;
 using specialtest::specialTaskLine;
 
 namespace {
@@ -94,8 +95,7 @@ private slots:
         job += jobLine({empty, empty, "2", "S55", path("in/gaps.txt"), "1", "TXT", path("out/gaps.txt"), "1", "TXT", empty});
         job += jobLine({empty, "DJ          Find{{cat}}Replace{{dog}}", "3", "S56", path("in/pets.txt"), "1", "TXT",
                         path("out/pets.txt"), "1", "TXT", empty});
-        job += jobLine({empty, "T32 S1 W60", "4", "S60", "/bin/sh", "0", empty,
-                        "-c 'echo launched > \"" + path("out/launched.txt") + "\"'", "0", empty, empty});
+        job += launchTaskLine(4, "/bin/sh", "-c 'echo launched > \"" + path("out/launched.txt") + "\"'", 60);
         job += jobEndLine();
         write("special.krj", job);
 

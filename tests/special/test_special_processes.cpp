@@ -641,18 +641,49 @@ private slots:
         QVERIFY(bLogRowFailed(h.form.fgLog, 1));
     }
 
-    void pauseEndsTheWait()
+    // A stop of the run (a Pause, a signal, the automation caller gone)
+    // while the program runs ends the wait and the program, by its pid, and
+    // the log says the run was stopped: no time limit ran out.
+    void aStopEndsTheWaitAndTheProgram_data()
     {
+        QTest::addColumn<int>("waitSeconds");
+        QTest::addColumn<bool>("betweenFiles");
+        QTest::newRow("no time limit, a Pause") << -1 << false;
+        QTest::newRow("no time limit, the caller gone") << -1 << true;
+        QTest::newRow("within its time limit, a Pause") << 600 << false;
+    }
+
+    void aStopEndsTheWaitAndTheProgram()
+    {
+        QFETCH(int, waitSeconds);
+        QFETCH(bool, betweenFiles);
+        Files files;
+        const QString pidFile = files.at("@/pid");
         EngineHarness h;
         h.form.bRunning = true;
-        int rounds = 0;
+        h.engine.tickCount = realMilliseconds;
+        // The program's pid is the shell's, which sleep takes over.
+        const QString arguments = QStringLiteral("-c 'echo $$ > \"$0\"; exec sleep 600' '%1'").arg(pidFile);
+        h.addTask(QStringLiteral("/bin/sh"), arguments, QStringLiteral("S60"));
         h.onDoEvents = [&] {
-            if (++rounds == 3)
+            if (testutil::readFile(pidFile).endsWith('\n')) {
                 h.form.bRunning = false;
+                h.form.bStopBetweenFiles = betweenFiles;
+            }
         };
-        clsConversionOptions item = specialItem(60, QStringLiteral("/bin/sleep"), QStringLiteral("3"));
-        item.lCommandLineWaitTime = -1;
-        QCOMPARE(PerformSpecialProcessItem(h.engine, item), -11);
+        clsConversionOptions task = specialItem(60, QStringLiteral("/bin/sh"), arguments);
+        task.lCommandLineWaitTime = waitSeconds;
+
+        QCOMPARE(PerformBlock(h.engine, 1, task), -12);
+
+        const pid_t pid = pid_t(testutil::readFile(pidFile).trimmed().toInt());
+        QVERIFY(pid > 0);
+        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), "the program runs on");
+        QCOMPARE(task.lCommandLineExitCode, 0);
+        QCOMPARE(h.logRows(), 1);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status),
+                 QStringLiteral("The run was stopped before the program ended; the program was ended."));
+        QVERIFY(bLogRowFailed(h.form.fgLog, 1));
     }
 };
 

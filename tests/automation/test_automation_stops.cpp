@@ -1,0 +1,152 @@
+// A caller of the automation object that leaves the bus while its run is
+// in progress: the run stops before its next file, the document in flight
+// is finished with all its pages, the log says the run was stopped after
+// the lines of the items that failed before, and a program a launch task
+// waits for is ended rather than reported as timed out. The real server on
+// the test's own session bus; pages read back by an independent reader.
+#include "AutomationClient.h"
+#include "SpecialTestSupport.h"
+#include "StoppedRunLog.h"
+#include "TestPdf.h"
+#include "TestUtil.h"
+
+#include <QDir>
+#include <QMap>
+#include <QTest>
+
+using namespace automationtest;
+
+namespace {
+
+constexpr int kDocuments = 40;
+constexpr int kPagesEach = 12;
+const QString kStopLine = QStringLiteral("Conversion Process paused.");
+
+// The page files of each document in `folder` (doc07-00003.png is page 3 of
+// doc07) that an independent reader reads as PNG images, by document.
+QMap<QString, int> pngPagesByDocument(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QString& name : names)
+        paths << QDir(folder).filePath(name);
+    QMap<QString, int> pages;
+    if (paths.isEmpty())
+        return pages;
+    const QStringList formats =
+        toolOutput(QStringLiteral("identify"), QStringList{QStringLiteral("-format"), QStringLiteral("%m\n")} + paths)
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (int i = 0; i < names.size() && i < formats.size(); ++i)
+        if (formats[i] == QLatin1String("PNG"))
+            ++pages[names[i].section(u'-', 0, 0)];
+    return pages;
+}
+
+// Starts a run of `command` on a connection of its own, whose reply nobody
+// waits for: the caller leaves once `leaveWhen` holds.
+void callThenLeave(const QString& command, const std::function<bool()>& leaveWhen)
+{
+    const QString name = QStringLiteral("leaving caller");
+    {
+        QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QVERIFY(caller.isConnected());
+        caller.asyncCall(objectCall(QStringLiteral("DoCommandLine"), {command}), kReplyTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(leaveWhen(), 120000);
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
+
+} // namespace
+
+class TestAutomationStops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus: run the test under dbus-run-session");
+        QVERIFY2(!serviceServed(QDBusConnection::sessionBus()), "the bus serves the automation object already");
+    }
+
+    void aCallerThatLeavesStopsBeforeItsNextFile_data()
+    {
+        QTest::addColumn<bool>("failedBefore");
+        QTest::newRow("an item failed before") << true;
+        QTest::newRow("nothing failed before") << false;
+    }
+
+    void aCallerThatLeavesStopsBeforeItsNextFile()
+    {
+        QFETCH(bool, failedBefore);
+        Server server;
+        QVERIFY(server.start());
+        const QString in = server.path("in/many");
+        const QString out = server.path("out/many");
+        const QString log = server.path("out/left.log");
+        QVERIFY(QDir().mkpath(in));
+        const QString broken = in + QStringLiteral("/000-broken.pdf");
+        if (failedBefore)
+            QVERIFY(testutil::writeFile(broken, "%PDF-1.4\nthis is no PDF\n"));
+        for (int i = 1; i <= kDocuments; ++i)
+            QVERIFY(testpdf::writePdf(in + QStringLiteral("/doc%1.pdf").arg(i, 2, 10, QChar(u'0')),
+                                      testpdf::makePdf(kPagesEach)));
+
+        // Leaves while a document is part way through its pages.
+        int pagesWhenLeft = 0;
+        callThenLeave(QStringLiteral("/S %1 /T %2 /5 150 /L %3")
+                          .arg(quoted(in + "/*.pdf"), quoted(out + "/*.png"), quoted(log)),
+                      [&] {
+                          pagesWhenLeft = outputsIn(out);
+                          return pagesWhenLeft % kPagesEach != 0;
+                      });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(server.waitForEnd(), 0);
+
+        // Every document begun has all its pages, the one in flight too;
+        // those after it were not begun.
+        const QMap<QString, int> pages = pngPagesByDocument(out);
+        const QString inFlight = QStringLiteral("doc%1").arg(pagesWhenLeft / kPagesEach + 1, 2, 10, QChar(u'0'));
+        QVERIFY2(pages.contains(inFlight), qPrintable(inFlight));
+        for (auto it = pages.cbegin(); it != pages.cend(); ++it)
+            QVERIFY2(it.value() == kPagesEach, qPrintable(QStringLiteral("%1: %2 pages").arg(it.key()).arg(it.value())));
+        QCOMPARE(outputsIn(out), int(pages.size()) * kPagesEach);
+        QVERIFY2(pages.size() < kDocuments, "the run was not stopped");
+
+        const QStringList items = stoppedrun::itemLines(log, kStopLine);
+        if (failedBefore) {
+            QCOMPARE(items.size(), 1);
+            QVERIFY2(stoppedrun::isOpenFailure(items.first(), broken), qPrintable(items.first()));
+        } else {
+            QCOMPARE(items, QStringList{});
+        }
+    }
+
+    // A launch without a time limit, its caller gone: the program is ended
+    // by its pid, the item says the run was stopped, not that a time ran
+    // out, and the server ends.
+    void aCallerThatLeavesEndsTheProgramItsRunWaitsFor()
+    {
+        Server server;
+        QVERIFY(server.start());
+        const QString pidFile = server.path("out/pid");
+        const QString job = server.path("in/launch.krj");
+        const QString log = server.path("out/launch.log");
+        QVERIFY(testutil::writeFile(job, specialtest::sleepingLaunchJob(pidFile)));
+
+        callThenLeave(QStringLiteral("/J %1 /L %2").arg(quoted(job), quoted(log)),
+                      [&] { return testutil::readFile(pidFile).endsWith('\n'); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(server.waitForEnd(), 0);
+
+        const pid_t program = pid_t(testutil::readFile(pidFile).trimmed().toInt());
+        QVERIFY(program > 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(processEnded(program), "the launched program runs on", 10000);
+        QCOMPARE(stoppedrun::itemLines(log, kStopLine), QStringList{stoppedrun::kStoppedLaunchLine});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutomationStops)
+#include "test_automation_stops.moc"
