@@ -11,6 +11,7 @@
 #include "jobs/MainFormState.h"
 #include "process/LaunchedProgram.h"
 #include "process/ShellWords.h"
+#include "base/StopSignals.h"
 
 #include <algorithm>
 
@@ -82,9 +83,12 @@ int RunProgramAndWait(JobEngine& engine, const QString& sProgram, const QString&
         }
     }
     if (!launched.WaitForEnd(0)) {
-        // The run was stopped (a Pause, a signal, the automation caller
-        // gone): the program is a step of it and goes with it, rather than
-        // run on where nothing waits for it.
+        // A Pause in the window leaves the program to the user, who is
+        // there to see it; a run ended by a signal or by its automation
+        // caller leaving takes the program with it, rather than leave it to
+        // run where nothing waits for it.
+        if (stopped && StopSignalNumber() == 0 && !form.bStopBetweenFiles)
+            return specialcode::LaunchPaused;
         if (stopped) {
             launched.End(kEndGraceMs);
             return specialcode::LaunchStopped;

@@ -149,6 +149,8 @@ QString GetItemErrorText(const clsConversionOptions& item)
         return Translate(QStringLiteral("Process did not complete in the specified time (Timeout)"));
     case LaunchStopped:
         return Translate(QStringLiteral("The run was stopped before the program ended; the program was ended."));
+    case LaunchPaused:
+        return Translate(QStringLiteral("The run was paused before the program ended; the program goes on."));
     case NoSuchProcess:
         // A hand-made job row can name any number; the user hears which
         // there are, in the form the row's Do takes them.

@@ -21,6 +21,7 @@ constexpr int NoOutput = -7;
 constexpr int LaunchFailed = -10;
 constexpr int LaunchTimedOut = -11;
 constexpr int LaunchStopped = -12;     // the run stopped while the program ran; it was ended
+constexpr int LaunchPaused = -13;      // the run was paused while the program ran; it goes on
 constexpr int BadSpecialCharacters = -30; // a malformed special-character code
 constexpr int NoSuchProcess = -31;        // a number that names no special process
 } // namespace specialcode

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -644,19 +645,31 @@ private slots:
     // A stop of the run (a Pause, a signal, the automation caller gone)
     // while the program runs ends the wait and the program, by its pid, and
     // the log says the run was stopped: no time limit ran out.
+    // A run that goes (a signal, the automation caller gone) takes the
+    // program it waits for with it; a Pause in the window leaves it to the
+    // user. Neither is a time-out.
     void aStopEndsTheWaitAndTheProgram_data()
     {
         QTest::addColumn<int>("waitSeconds");
         QTest::addColumn<bool>("betweenFiles");
-        QTest::newRow("no time limit, a Pause") << -1 << false;
-        QTest::newRow("no time limit, the caller gone") << -1 << true;
-        QTest::newRow("within its time limit, a Pause") << 600 << false;
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("programRunsOn");
+        QTest::addColumn<QString>("message");
+        const QString ended = QStringLiteral("The run was stopped before the program ended; the program was ended.");
+        const QString goesOn = QStringLiteral("The run was paused before the program ended; the program goes on.");
+        QTest::newRow("no time limit, a Pause") << -1 << false << -13 << true << goesOn;
+        QTest::newRow("no time limit, the caller gone") << -1 << true << -12 << false << ended;
+        QTest::newRow("within its time limit, a Pause") << 600 << false << -13 << true << goesOn;
+        QTest::newRow("within its time limit, the caller gone") << 600 << true << -12 << false << ended;
     }
 
     void aStopEndsTheWaitAndTheProgram()
     {
         QFETCH(int, waitSeconds);
         QFETCH(bool, betweenFiles);
+        QFETCH(int, result);
+        QFETCH(bool, programRunsOn);
+        QFETCH(QString, message);
         Files files;
         const QString pidFile = files.at("@/pid");
         EngineHarness h;
@@ -674,15 +687,17 @@ private slots:
         clsConversionOptions task = specialItem(60, QStringLiteral("/bin/sh"), arguments);
         task.lCommandLineWaitTime = waitSeconds;
 
-        QCOMPARE(PerformBlock(h.engine, 1, task), -12);
+        QCOMPARE(PerformBlock(h.engine, 1, task), result);
 
         const pid_t pid = pid_t(testutil::readFile(pidFile).trimmed().toInt());
         QVERIFY(pid > 0);
-        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), "the program runs on");
+        const bool runsOn = QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+        if (runsOn)
+            ::kill(pid, SIGKILL); // ours: the test started it
+        QCOMPARE(runsOn, programRunsOn);
         QCOMPARE(task.lCommandLineExitCode, 0);
         QCOMPARE(h.logRows(), 1);
-        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status),
-                 QStringLiteral("The run was stopped before the program ended; the program was ended."));
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), message);
         QVERIFY(bLogRowFailed(h.form.fgLog, 1));
     }
 };
