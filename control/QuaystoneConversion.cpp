@@ -142,8 +142,7 @@ int QuaystoneCtrl::RunConversion(const QString& sSourceFile, const QString& sTar
         // The source is replaced only by a complete conversion: it is
         // saved to a file of our own beside it, which is then moved over
         // it in one step.
-        TemporaryFile temporary(GetUniqueTempFileName(QFileInfo(sTargetFile).absolutePath(), QStringLiteral("~qs"),
-                                                      QStringLiteral("krj")));
+        TemporaryFile temporary(GetTempFileBeside(sTargetFile));
         if (temporary.path().isEmpty())
             throw WordError{wordautomation::SaveFailed,
                             QStringLiteral("Cannot create a temporary file in the folder of %1.").arg(sTargetFile)};

@@ -1,5 +1,6 @@
 #include "QuaystoneServices.h"
 
+#include "base/OwnedTempFile.h"
 #include "base/OwnedTempFolder.h"
 #include "base/RegularFileTarget.h"
 #include "base/SpecialFolders.h"
@@ -14,12 +15,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString GetTempDocFileName(const QString& sPrefix)
 {
     static ProcessTempFolder folder(QStringLiteral("control"));
     const QString path = folder.path();
     return path.isEmpty() ? QString() : GetUniqueTempFileName(path, sPrefix.left(3), QStringLiteral("DOC"));
+}
+
+QString GetTempFileBeside(const QString& sTargetFile)
+{
+    QByteArray path;
+    const int fd = OpenOwnedTempFile(QFileInfo(sTargetFile).absoluteFilePath(), 0666, path);
+    if (fd < 0)
+        return QString();
+    ::close(fd);
+    return QFile::decodeName(path);
 }
 
 bool MoveFileFso(const QString& sSource, const QString& sTarget)

@@ -12,6 +12,12 @@
 // the name is the caller's alone. "" when none could be made.
 QString GetTempDocFileName(const QString& sPrefix);
 
+// A fresh, empty file in the folder of `sTargetFile`, under a hidden name
+// of this process's (base/OwnedTempFile.h), so that a later run that writes
+// into that folder removes it should this process be killed before it is
+// moved over the target. "" when none could be made.
+QString GetTempFileBeside(const QString& sTargetFile);
+
 // Moves `sSource` over `sTarget`. Within one folder the target is replaced
 // in one step: it is the old file or the new one, never a part. Across
 // file systems the file is copied through a temporary file beside the

@@ -1,11 +1,11 @@
 #include "FileTimes.h"
 
 #include "StringRoutines.h"
+#include "base/OwnedTempFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
@@ -111,22 +111,13 @@ int copyErrorFromErrno(int error, bool sourceSide)
     }
 }
 
-// Creates a new, exclusively opened file beside `target`; `tempPath` gets
-// its name. Returns the descriptor or -1 with errno set.
+// Creates a new, exclusively opened file beside `target`, named after this
+// process so that a later run removes it should this one be killed before
+// it is renamed; `tempPath` gets its name. Returns the descriptor or -1
+// with errno set.
 int openTempBeside(const QString& target, mode_t mode, QByteArray& tempPath)
 {
-    QString folder = GetFolderPart(target);
-    const QString name = target.mid(folder.size()).left(100);
-    for (int tries = 0; tries < 100; ++tries) {
-        const QString candidate = folder % QLatin1Char('.') % name % QLatin1Char('.')
-            % QString::number(QRandomGenerator::global()->generate(), 36) % QLatin1String(".tmp");
-        tempPath = nativePath(candidate);
-        const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
+    return OpenOwnedTempFile(target, mode, tempPath);
 }
 
 bool writeAll(int fd, const char* data, ssize_t size)

@@ -31,9 +31,11 @@ class ImageFileSaver : public ImageSaver
 {
 public:
     bool save(const RasterImage& image, const QString& path, int imageType, int quality,
-              QString* error) override
+              QString* error, bool* onTheFile) override
     {
-        return SaveRasterImage(image, path, imageType, quality, error);
+        const bool saved = SaveRasterImage(image, path, imageType, quality, error);
+        *onTheFile = !saved && LastSaveFailedOnTheFile();
+        return saved;
     }
 };
 

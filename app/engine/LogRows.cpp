@@ -53,7 +53,100 @@ void fillTaskColumns(QString (&cells)[kLogGridCols], const clsConversionOptions&
     cells[todocol::OutputType] = QString::number(record.lTargetFileType);
 }
 
+bool isBlank(QChar c)
+{
+    return c.isSpace();
+}
+
+// Whether the mention of the input ends at `end`: the text ends there, or a
+// blank, a quote or a closing parenthesis follows, or a full stop, comma,
+// colon or semicolon that ends a word.
+bool mentionEndsAt(const QString& text, qsizetype end)
+{
+    if (end >= text.size())
+        return true;
+    const QChar next = text.at(end);
+    if (isBlank(next) || next == u'\'' || next == u'"' || next == u')')
+        return true;
+    if (next == u'.' || next == u',' || next == u':' || next == u';')
+        return end + 1 >= text.size() || isBlank(text.at(end + 1));
+    return false;
+}
+
+bool mentionStartsAt(const QString& text, qsizetype start)
+{
+    if (start == 0)
+        return true;
+    const QChar before = text.at(start - 1);
+    return isBlank(before) || before == u'\'' || before == u'"' || before == u'(';
+}
+
 } // namespace
+
+QString StatusWithoutInput(const QString& status, const QString& input)
+{
+    if (input.isEmpty())
+        return status;
+    QString text = status;
+    qsizetype from = 0;
+    while ((from = text.indexOf(input, from)) >= 0) {
+        qsizetype start = from;
+        qsizetype end = from + input.size();
+        if (!mentionStartsAt(text, start) || !mentionEndsAt(text, end)) {
+            from = end;
+            continue;
+        }
+        // Quotes around it go with it.
+        if (start > 0 && end < text.size() && (text.at(start - 1) == u'\'' || text.at(start - 1) == u'"')
+            && text.at(end) == text.at(start - 1)) {
+            --start;
+            ++end;
+        }
+        qsizetype blanks = start;
+        while (blanks > 0 && isBlank(text.at(blanks - 1)))
+            --blanks;
+        const QChar before = blanks > 0 ? text.at(blanks - 1) : QChar();
+        // "...while loading <input> and was stopped": the sentence needs a word.
+        if (blanks < start && blanks >= 3 && text.mid(blanks - 3, 3) == QLatin1String("ing")) {
+            text.replace(start, end - start, QStringLiteral("it"));
+            from = start + 2;
+            continue;
+        }
+        // "<input>: <reason>" where a sentence or a " - " begins: the reason
+        // alone, as its own sentence.
+        const bool sentenceStarts = blanks == 0 || before == u'.' || before == u'!' || before == u'?';
+        const bool reasonStarts = sentenceStarts || (before == u'-' && (blanks < 2 || isBlank(text.at(blanks - 2))));
+        if (reasonStarts && end < text.size() && text.at(end) == u':'
+            && (end + 1 == text.size() || isBlank(text.at(end + 1)))) {
+            qsizetype rest = end + 1;
+            while (rest < text.size() && isBlank(text.at(rest)))
+                ++rest;
+            text.remove(start, rest - start);
+            if (blanks == 0)
+                text.remove(0, start); // blanks the text began with
+            const qsizetype next = blanks == 0 ? 0 : start;
+            if (sentenceStarts && next < text.size())
+                text[next] = text.at(next).toUpper();
+            from = next;
+            continue;
+        }
+        // "...for the Input File: <input>" before " - <reason>" or the end
+        // loses its colon as well.
+        start = blanks;
+        qsizetype after = end;
+        while (after < text.size() && isBlank(text.at(after)))
+            ++after;
+        const bool reasonFollows = after >= text.size() || text.mid(after, 2) == QLatin1String("- ");
+        if (start > 0 && text.at(start - 1) == u':' && reasonFollows)
+            --start;
+        text.remove(start, end - start);
+        if (start == 0)
+            while (!text.isEmpty() && (isBlank(text.at(0)) || text.at(0) == u':'))
+                text.remove(0, 1);
+        from = start;
+    }
+    return text;
+}
 
 void LogConversionError(MainFormState& form, int lJobNumber, clsConversionOptions& record)
 {
@@ -68,7 +161,7 @@ void LogConversionError(MainFormState& form, int lJobNumber, clsConversionOption
     }
     const QString flags = form.fgToDo.TextMatrix(lJobNumber % kSliceRows, todocol::Flags);
     fillTaskColumns(cells, record, flags, lJobNumber);
-    cells[todocol::Status] = record.sErr;
+    cells[todocol::Status] = StatusWithoutInput(record.sErr, record.sOriginalFile);
     appendLogRow(form, cells, true);
 }
 

@@ -16,8 +16,15 @@ inline const QString kFailMark = QStringLiteral("-");
 
 // Appends the log row of a failed item, marked "-". Outside command-line
 // and automation mode every CR and LF of the record's sErr becomes a blank
-// (in the record too), so the message shows as one line in the window.
+// (in the record too), so the message shows as one line in the window. The
+// row names the input in its input cell, and the command line's line after
+// the status: the status cell leaves it out (StatusWithoutInput).
 void LogConversionError(MainFormState& form, int lJobNumber, clsConversionOptions& record);
+
+// `status` without its mentions of `input` (the whole path, not a part of a
+// longer one), each with the blanks before it and a colon that would be
+// left hanging before the " - " of a reason.
+QString StatusWithoutInput(const QString& status, const QString& input);
 
 // Appends the log row of a launched program: its status is "Exit Code: "
 // and the program's exit code, followed by `note` when there is one. The

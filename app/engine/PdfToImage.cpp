@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -229,15 +230,23 @@ LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int h
     job.format = pageFileFormat(item.lTargetFileType);
     job.tiff = tiffOptions(item);
     const bool resaved = job.format == PDF2BMP_FORMAT_CALLER;
+    // Whether a page the writer refused failed on its file (a full disk)
+    // rather than on the image: no lower resolution helps then.
+    std::atomic<bool> fileFailed = false;
     if (resaved) {
         ImageSaver* saver = hooks.imageSaver;
         const int type = item.lTargetFileType;
         const int quality = item.lQuality;
-        job.save = [saver, type, quality](const RasterImage& image, const std::string& path, std::string* reason) {
+        job.save = [saver, type, quality, &fileFailed](const RasterImage& image, const std::string& path,
+                                                       std::string* reason) {
             QString error;
+            bool onTheFile = false;
             if (saver && type >= kJpeg && type <= kWmf
-                && saver->save(image, QFile::decodeName(QByteArray::fromStdString(path)), type, quality, &error))
+                && saver->save(image, QFile::decodeName(QByteArray::fromStdString(path)), type, quality, &error,
+                               &onTheFile))
                 return true;
+            if (onTheFile)
+                fileFailed = true;
             *reason = error.toStdString();
             return false;
         };
@@ -262,7 +271,10 @@ LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int h
         result = pdf_save_page_files(handle, job, nullptr, &stopped);
     else if (first == 0)
         stopped = !stillRunning(hooks);
-    if (result == PDF2BMP_ERR_CALLER_SAVE) {
+    if (result == PDF2BMP_ERR_CALLER_SAVE && fileFailed) {
+        setError(item, kPdfToImageSaveFailed, "Unable to save output file.", rasteriserReason());
+        end.failed = true;
+    } else if (result == PDF2BMP_ERR_CALLER_SAVE) {
         setError(item, kPdfToImageSaveImageFailed, "Unable to save image. Try a lower resolution.", rasteriserReason());
         end.failed = true;
     } else if (result != PDF2BMP_OK) {

@@ -3,6 +3,7 @@
 #include "Validation.h"
 
 #include "base/Prompter.h"
+#include "base/RegularFileTarget.h"
 #include "core/FileSystem.h"
 #include "core/FileTypes.h"
 #include "core/LogFile.h"
@@ -57,9 +58,17 @@ QString translatedReason(const QString& reason)
     return Translate(reason);
 }
 
+QString notAFolderText(const QString& path, const QString& sep)
+{
+    return tr("Output Folder") + sep + path + sep + tr("is not a folder.");
+}
+
 // Message pieces both reporters share; `sep` joins the pieces.
 QString outputFolderMissingText(const QString& folder, const QString& sep)
 {
+    const QString inTheWay = NonFolderInTheWay(folder);
+    if (!inTheWay.isEmpty())
+        return notAFolderText(inTheWay, sep);
     return tr("Output Folder") + sep + folder + sep + tr("does not exist.");
 }
 
@@ -176,6 +185,13 @@ bool WindowReport::offerToCreate(const QString& folder, const char* question, co
 {
     if (TrimBlanks(folder).isEmpty()) {
         box(tr("Output file not specified. Use a wildcard to specify whole folder."));
+        focus(EditorField::TargetFile);
+        return false;
+    }
+    // No folder can be made where a file stands.
+    const QString inTheWay = NonFolderInTheWay(folder);
+    if (!inTheWay.isEmpty()) {
+        box(notAFolderText(inTheWay, kTwoBreaks));
         focus(EditorField::TargetFile);
         return false;
     }

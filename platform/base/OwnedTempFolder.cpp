@@ -1,5 +1,7 @@
 #include "base/OwnedTempFolder.h"
 
+#include "base/ProcessIdentity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,50 +17,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("tessaview-");
 constexpr qsizetype kMarkerLimit = 512;
-
-// What tells one process apart from every other, now and later.
-struct ProcessIdentity
-{
-    QByteArray pid;
-    QByteArray start; // clock ticks after boot; "" when /proc cannot say
-    QByteArray boot;
-    QByteArray pidNamespace;
-};
-
-QByteArray readSmallFile(const QByteArray& path)
-{
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.read(kMarkerLimit).trimmed();
-}
-
-// The start time of a process that runs: "" when there is none with that
-// pid, or it has ended and waits to be reaped.
-QByteArray startTimeOf(const QByteArray& pid)
-{
-    const QByteArray stat = readSmallFile("/proc/" + pid + "/stat");
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return QByteArray();
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X")
-        return QByteArray();
-    return fields.at(19);
-}
-
-// Read each time, so that a forked child is itself.
-ProcessIdentity thisProcess()
-{
-    ProcessIdentity id;
-    id.pid = QByteArray::number(::getpid());
-    id.start = startTimeOf("self");
-    id.boot = readSmallFile("/proc/sys/kernel/random/boot_id");
-    char link[64] = {};
-    const ssize_t got = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
-    id.pidNamespace = QByteArray(link, got > 0 ? int(got) : 0);
-    return id;
-}
 
 // tessaview-<kind>-<pid>-<start>-, what every folder of the process's of
 // `kind` is named after.
@@ -97,17 +55,6 @@ bool readMarker(const QByteArray& text, ProcessIdentity& id)
     return found == 4;
 }
 
-// Whether the process a marker names may still run. Only a "no" that is
-// certain lets its folder go.
-bool mayStillRun(const ProcessIdentity& owner, const ProcessIdentity& self)
-{
-    if (owner.boot != self.boot)
-        return false; // no process of an earlier boot runs
-    if (owner.pidNamespace != self.pidNamespace)
-        return true; // its pids are not ours to look up
-    return startTimeOf(owner.pid) == owner.start;
-}
-
 // The marker of `folder`, read only when it is a plain file of this user.
 bool folderMarker(const QString& folder, ProcessIdentity& owner)
 {
@@ -131,7 +78,7 @@ bool folderMarker(const QString& folder, ProcessIdentity& owner)
 
 QString MakeOwnedTempFolder(const QString& kind, int* error)
 {
-    const ProcessIdentity self = thisProcess();
+    const ProcessIdentity self = ThisProcessIdentity();
     QByteArray pattern =
         QFile::encodeName(QDir(QDir::tempPath()).filePath(nameStem(kind, self) + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data())) {
@@ -161,7 +108,7 @@ QString MakeOwnedTempFolder(const QString& kind, int* error)
 
 QStringList OwnedTempFoldersOfThisProcess(const QString& kind)
 {
-    const ProcessIdentity self = thisProcess();
+    const ProcessIdentity self = ThisProcessIdentity();
     const QDir temp(QDir::tempPath());
     QStringList folders;
     for (const QString& entry : temp.entryList({nameStem(kind, self) + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
@@ -208,13 +155,13 @@ QList<NamedFolder> foldersNamedAsOurs()
 QList<StaleTempFolder> StaleOwnedTempFolders()
 {
     QList<StaleTempFolder> stale;
-    const ProcessIdentity self = thisProcess();
+    const ProcessIdentity self = ThisProcessIdentity();
     if (self.start.isEmpty())
         return stale; // which processes run is unknown here
     for (const NamedFolder& folder : foldersNamedAsOurs()) {
         ProcessIdentity owner;
         if (!folderMarker(folder.path, owner) || owner.pid != folder.pid || owner.start != folder.start
-            || mayStillRun(owner, self))
+            || ProcessMayStillRun(owner, self))
             continue;
         stale.append({folder.path, folder.kind});
     }
@@ -223,7 +170,7 @@ QList<StaleTempFolder> StaleOwnedTempFolders()
 
 void RemoveUnfinishedTempFolders()
 {
-    const ProcessIdentity self = thisProcess();
+    const ProcessIdentity self = ThisProcessIdentity();
     if (self.start.isEmpty())
         return;
     for (const NamedFolder& folder : foldersNamedAsOurs()) {
@@ -239,7 +186,7 @@ void RemoveUnfinishedTempFolders()
         ProcessIdentity owner = self;
         owner.pid = folder.pid;
         owner.start = folder.start;
-        if (mayStillRun(owner, self))
+        if (ProcessMayStillRun(owner, self))
             continue;
         if (emptyMarker)
             ::unlink(marker.constData());

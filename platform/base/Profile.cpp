@@ -1,5 +1,6 @@
 #include "Profile.h"
 
+#include "OwnedTempFile.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -458,9 +459,10 @@ bool writeAll(int fd, const QByteArray& bytes)
 bool replaceFileAtomically(const QString& target, const QByteArray& bytes, const struct stat* old)
 {
     const QFileInfo info(target);
-    QByteArray tempPath = QFile::encodeName(info.absolutePath() + QStringLiteral("/.")
-                                            + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    // Named after this process, so that a later write removes it should
+    // this one be killed before it is renamed.
+    QByteArray tempPath;
+    const int fd = OpenOwnedTempFile(info.absoluteFilePath(), 0600, tempPath);
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, 0600) == 0;

@@ -14,3 +14,12 @@ inline constexpr char kNotARegularFile[] = "not a regular file";
 // is left to the write, whose failure gives the system's reason for it.
 bool IsNonRegularTarget(const char* nativePath);
 bool IsNonRegularTarget(const QString& path);
+
+// What stands, after its links are followed, where `folder` or the nearest
+// of its parents that exists should be, when it is not a folder (a file):
+// no folder can be made there, and a writer names it. "" when the nearest
+// that exists is a folder, or none does.
+QString NonFolderInTheWay(const QString& folder);
+
+// The reason a writer gives when a file stands where its folder should be.
+QString NotAFolderReason(const QString& path);

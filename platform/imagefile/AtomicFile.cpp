@@ -1,10 +1,10 @@
 #include "ImageFileInternal.h"
 
+#include "base/OwnedTempFile.h"
 #include "base/RegularFileTarget.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +15,9 @@
 namespace imagefile_detail {
 
 namespace {
+
+// Per thread, as errno is: pages are saved on several threads at once.
+thread_local bool t_fileFailed = false;
 
 QString ErrnoText(int err)
 {
@@ -27,6 +30,21 @@ void SetError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+void ClearFileFailure()
+{
+    t_fileFailed = false;
+}
+
+void NoteFileFailure()
+{
+    t_fileFailed = true;
+}
+
+bool FileFailed()
+{
+    return t_fileFailed;
 }
 
 bool CheckRaster(const RasterImage& image, QString* error)
@@ -66,8 +84,11 @@ bool AtomicFile::create(QString* error)
 {
     const QFileInfo info(m_target);
     const QString folder = info.absolutePath();
+    NoteFileFailure(); // until the file is made
     if (!QFileInfo(folder).isDir()) {
-        SetError(error, QStringLiteral("Output folder does not exist: %1").arg(folder));
+        const QString inTheWay = NonFolderInTheWay(folder);
+        SetError(error, inTheWay.isEmpty() ? QStringLiteral("Output folder does not exist: %1").arg(folder)
+                                           : NotAFolderReason(inTheWay));
         return false;
     }
     if (info.isDir()) {
@@ -78,17 +99,9 @@ bool AtomicFile::create(QString* error)
         SetError(error, QStringLiteral("Unable to write %1: %2").arg(m_target, QString::fromLatin1(kNotARegularFile)));
         return false;
     }
-    // A short hidden name: the target's own name may already be near the
-    // file-name length limit.
-    const QByteArray folderNative = QFile::encodeName(folder);
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        m_temp = folderNative + "/.tessaview-"
-                 + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-        fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    // A hidden name of this process's, which a later run removes should
+    // this one be killed before it is renamed.
+    const int fd = OpenOwnedTempFile(info.absoluteFilePath(), 0666, m_temp);
     if (fd < 0) {
         const int err = errno;
         m_temp.clear();
@@ -105,6 +118,7 @@ bool AtomicFile::create(QString* error)
     }
     // Page bitmaps are large; fewer system calls.
     std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
+    ClearFileFailure();
     return true;
 }
 
@@ -126,6 +140,8 @@ void AtomicFile::write(const void* data, std::size_t size)
 
 bool AtomicFile::commit(QString* error)
 {
+    // Every failure below is the file's.
+    NoteFileFailure();
     if (m_temp.isEmpty()) {
         SetError(error, QStringLiteral("Unable to write %1.").arg(m_target));
         return false;
@@ -161,6 +177,7 @@ bool AtomicFile::commit(QString* error)
         return false;
     }
     m_committed = true;
+    ClearFileFailure();
     return true;
 }
 

@@ -141,9 +141,15 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
 
 } // namespace
 
+bool LastSaveFailedOnTheFile()
+{
+    return imagefile_detail::FileFailed();
+}
+
 bool SaveRasterImage(const RasterImage& image, const QString& path, int imageType, int jpegQuality,
                      QString* error)
 {
+    ClearFileFailure();
     if (imageType < ImageTypeJpeg || imageType > ImageTypeWmf) {
         SetError(error, QStringLiteral("Unknown image type: %1").arg(imageType));
         return false;

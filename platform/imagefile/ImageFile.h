@@ -47,6 +47,12 @@ enum TiffCompression : int {
 bool SaveRasterImage(const RasterImage& image, const QString& path, int imageType,
                      int jpegQuality, QString* error = nullptr);
 
+// Whether the calling thread's last save failed on its file, which could
+// not be made or written (a full disk, a folder that cannot be written, a
+// target that is not a regular file), rather than on the image (its size,
+// memory, the encoder). False after a save that succeeded.
+bool LastSaveFailedOnTheFile();
+
 // Loads the first page of a raster image file (BMP, JPEG, PNG, GIF, TIFF,
 // JPEG 2000, PCX, Sun raster, Targa) as 8-bit RGB. The format is told by the
 // file's bytes, never by its name. Transparent areas become white.

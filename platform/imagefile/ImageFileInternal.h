@@ -14,6 +14,12 @@ namespace imagefile_detail {
 
 void SetError(QString* error, const QString& text);
 
+// What LastSaveFailedOnTheFile tells: cleared when a save starts, set where
+// the file fails.
+void ClearFileFailure();
+void NoteFileFailure();
+bool FileFailed();
+
 // Resolution as the bitmap headers store it.
 inline int PixelsPerMeter(int dpi)
 {

@@ -189,7 +189,11 @@ bool WritePngFile(const RasterImage& image, const QString& path, QString* error)
     EncodeFailure failure;
     errno = 0;
     if (!EncodePng(file.stream(), image, failure)) {
-        SetError(error, EncodeError(path, "PNG", failure.message, std::ferror(file.stream()) ? errno : 0));
+        const bool onTheFile = std::ferror(file.stream()) != 0;
+        const int err = onTheFile ? errno : 0;
+        if (onTheFile)
+            NoteFileFailure();
+        SetError(error, EncodeError(path, "PNG", failure.message, err));
         return false;
     }
     return file.commit(error);
@@ -203,7 +207,11 @@ bool WriteJpegFile(const RasterImage& image, const QString& path, int quality, Q
     JpegFailure failure;
     errno = 0;
     if (!EncodeJpeg(file.stream(), image, quality, failure)) {
-        SetError(error, EncodeError(path, "JPEG", failure.failure.message, std::ferror(file.stream()) ? errno : 0));
+        const bool onTheFile = std::ferror(file.stream()) != 0;
+        const int err = onTheFile ? errno : 0;
+        if (onTheFile)
+            NoteFileFailure();
+        SetError(error, EncodeError(path, "JPEG", failure.failure.message, err));
         return false;
     }
     return file.commit(error);

@@ -6,6 +6,8 @@
 #include "office/OfficeMemory.h"
 #include "office/OfficeModule.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 
@@ -95,3 +97,14 @@ OfficeStatus OfficeEngine::convert(const QString& input, const OfficeLoadOptions
 }
 
 OfficeDocument::~OfficeDocument() = default;
+
+QString WithoutOfficeSourcePlaces(const QString& message)
+{
+    // "at <path of a source file>:<line>", and the parentheses of one that
+    // stood alone between them.
+    static const QRegularExpression place(
+        QStringLiteral(R"(\s*\(\s*at\s+[^\s()]+\.(?:cxx|hxx|cpp|hpp|cc|c|h|mm):\d+\s*\)|\s*\bat\s+[^\s()]+\.(?:cxx|hxx|cpp|hpp|cc|c|h|mm):\d+)"));
+    QString text = message;
+    text.remove(place);
+    return text.trimmed();
+}

@@ -256,3 +256,8 @@ private:
 // "MS_1252". With `wholeFile` false the bytes are the file's beginning, and a
 // UTF-8 sequence cut by their end still counts as valid.
 QString DetectTextEncoding(const QByteArray& bytes, bool wholeFile = true);
+
+// The office's own text of a failure without the places in the office's
+// source code that it names ("at ./sfx2/source/doc/sfxbasemodel.cxx:1924",
+// as a text of its own or between parentheses): they tell the user nothing.
+QString WithoutOfficeSourcePlaces(const QString& message);

@@ -1,6 +1,7 @@
 // The office engine over UNO: the module's side of office/OfficeEngine.h.
 #include "office/OfficeUno.h"
 
+#include "base/RegularFileTarget.h"
 #include "base/StopSignals.h"
 #include "office/OfficeFilters.h"
 #include "office/OfficeImages.h"
@@ -65,7 +66,7 @@ Reference<css::uno::XComponentContext> LocalContext(QString& error)
         try {
             context = new Reference<css::uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
         } catch (const css::uno::Exception& e) {
-            bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(toQString(e.Message));
+            bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(WithoutOfficeSourcePlaces(toQString(e.Message)));
         }
     });
     error = bootError;
@@ -154,12 +155,12 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             fn();
         } catch (const css::lang::DisposedException& e) {
             bridgeGone = true;
-            status.message = toQString(e.Message);
+            status.message = WithoutOfficeSourcePlaces(toQString(e.Message));
         } catch (const css::uno::Exception& e) {
             status.failure = phase == Phase::Load ? OfficeFailure::LoadFailed
                            : phase == Phase::Save ? OfficeFailure::SaveFailed
                                                   : OfficeFailure::CallFailed;
-            status.message = toQString(e.Message);
+            status.message = WithoutOfficeSourcePlaces(toQString(e.Message));
         } catch (...) {
             // The caller's own error: not the office's, so it passes on,
             // but the clock must not run on and kill the office later.
@@ -225,7 +226,7 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             } catch (const css::connection::NoConnectException&) {
                 refused = true;
             } catch (const css::uno::Exception& e) {
-                failure = toQString(e.Message);
+                failure = WithoutOfficeSourcePlaces(toQString(e.Message));
             }
             const OfficeWatchdog::Expiry expiry = watchdog.disarm();
             if (expiry == OfficeWatchdog::Expiry::Memory)
@@ -608,8 +609,12 @@ OfficeStatus UnoOfficeDocument::save(const QString& path, const OfficeSaveOption
         return status;
 
     const QFileInfo target(path);
-    if (!QFileInfo(target.absolutePath()).isDir())
-        return {OfficeFailure::SaveFailed, QStringLiteral("The folder %1 does not exist.").arg(target.absolutePath())};
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        const QString inTheWay = NonFolderInTheWay(target.absolutePath());
+        return {OfficeFailure::SaveFailed, inTheWay.isEmpty()
+                                               ? QStringLiteral("The folder %1 does not exist.").arg(target.absolutePath())
+                                               : NotAFolderReason(inTheWay)};
+    }
 
     // The office writes into a folder of our own; only the finished file
     // comes into the target's folder.

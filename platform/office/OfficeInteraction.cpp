@@ -1,5 +1,7 @@
 #include "office/OfficeInteraction.h"
 
+#include "office/OfficeEngine.h"
+
 #include <com/sun/star/document/BrokenPackageRequest.hpp>
 #include <com/sun/star/task/PasswordRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
@@ -26,7 +28,7 @@ void SAL_CALL OfficeInteractionHandler::handle(const Reference<css::task::XInter
         else if (what >>= brokenRequest)
             m_log.damagedFile = true;
         else if (what >>= ioError)
-            m_log.ioErrorMessage = toQString(ioError.Message);
+            m_log.ioErrorMessage = WithoutOfficeSourcePlaces(toQString(ioError.Message));
     }
 
     // Decline: abort when offered, else disapprove. A request that offers

@@ -1,12 +1,12 @@
 #include "office/OfficeOutput.h"
 
+#include "base/OwnedTempFile.h"
 #include "base/OwnedTempFolder.h"
 #include "base/RegularFileTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,15 +58,11 @@ bool CopyIntoPlace(const QString& from, const QString& to, QString& error)
     }
     const QFileInfo target(to);
     const QString folder = target.absolutePath();
+    // Named after this process, so that a later run removes it should this
+    // one be killed before it is renamed.
     QByteArray temp;
     Descriptor out;
-    for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
-        temp = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.%2.part")
-            .arg(target.fileName().left(100)).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
-        out.fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out.fd < 0 && errno != EEXIST)
-            break;
-    }
+    out.fd = OpenOwnedTempFile(target.absoluteFilePath(), 0666, temp);
     if (out.fd < 0) {
         error = QStringLiteral("Cannot write into the folder %1: %2").arg(folder, ErrnoText(errno));
         return false;
@@ -135,7 +131,9 @@ bool MoveIntoPlace(const QString& from, const QString& to, QString& error)
 {
     const QFileInfo target(to);
     if (!QFileInfo(target.absolutePath()).isDir()) {
-        error = QStringLiteral("The folder %1 does not exist.").arg(target.absolutePath());
+        const QString inTheWay = NonFolderInTheWay(target.absolutePath());
+        error = inTheWay.isEmpty() ? QStringLiteral("The folder %1 does not exist.").arg(target.absolutePath())
+                                   : NotAFolderReason(inTheWay);
         return false;
     }
     if (target.isDir()) {

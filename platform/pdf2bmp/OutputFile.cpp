@@ -2,12 +2,14 @@
 
 #include "pdf2bmp/Pdf2BmpReason.h"
 
+#include "base/OwnedTempFile.h"
 #include "base/RegularFileTarget.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <algorithm>
 #include <unistd.h>
@@ -31,31 +33,26 @@ bool OutputFile::create()
     }
     const size_t slash = m_target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
     struct stat st {};
     if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-        pdf2bmp_reason::Set("Output folder does not exist: " + folder.substr(0, std::max<size_t>(1, folder.size() - 1)));
+        const std::string named = folder.substr(0, std::max<size_t>(1, folder.size() - 1));
+        const QString inTheWay = NonFolderInTheWay(QFile::decodeName(QByteArray::fromStdString(named)));
+        pdf2bmp_reason::Set(inTheWay.isEmpty() ? "Output folder does not exist: " + named
+                                               : QFile::encodeName(NotAFolderReason(inTheWay)).toStdString());
         return false;
     }
     if (IsNonRegularTarget(m_target.c_str())) {
         pdf2bmp_reason::Set("Unable to write " + m_target + ": " + kNotARegularFile);
         return false;
     }
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        std::string candidate = folder + "." + name + suffix + ".part";
-        // 0666 less the umask, as any other file the user's programs make.
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            m_temp = std::move(candidate);
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+    // A hidden name of this process's, which a later run removes should
+    // this one be killed before it is renamed.
+    QByteArray temp;
+    const int fd = OpenOwnedTempFile(QFile::decodeName(QByteArray::fromStdString(m_target)), 0666, temp);
+    if (fd >= 0) {
+        ::close(fd);
+        m_temp = temp.toStdString();
+        return true;
     }
     const int error = errno;
     std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;

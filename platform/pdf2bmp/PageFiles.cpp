@@ -86,9 +86,9 @@ int WritePageFiles(const PageRenderJob& source, const Pdf2BmpPageFiles& job, int
     pages.keepGoing = job.keepGoing;
     pages.prepare = [&job](int i, RasterImage& image, std::unique_ptr<PreparedPage>* out) {
         auto prepared = std::make_unique<PreparedFile>(job.paths[i]);
-        // The caller's writer would have met the same folder.
+        // The output's folder refused the file, whoever would write it.
         if (!prepared->file.create())
-            return int(job.format == PDF2BMP_FORMAT_CALLER ? PDF2BMP_ERR_CALLER_SAVE : PDF2BMP_ERR_WRITE);
+            return int(PDF2BMP_ERR_WRITE);
         const int result = writePage(job, i, image, prepared->file.tempPath());
         if (result != PDF2BMP_OK)
             nameTheTarget(prepared->file.tempPath(), job.paths[i]);

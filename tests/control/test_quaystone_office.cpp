@@ -315,13 +315,13 @@ private slots:
         QCOMPARE(convert(docx, docx, 99), -10);
         QCOMPARE(testutil::readFile(docx), original);
         QCOMPARE(leftovers({}).filter(QStringLiteral("inplace")), (QStringList{"inplace.docx", "inplace.rtf"}));
-        QCOMPARE(leftovers({}).filter(QStringLiteral(".krj")), QStringList());
+        QCOMPARE(leftovers({}).filter(QStringLiteral(".tessaview-")), QStringList());
 
         // A conversion that works replaces it: the DOCX becomes a PDF.
         QCOMPARE(convert(docx, docx, 17), 0);
         QVERIFY(testutil::readFile(docx).startsWith("%PDF"));
         QVERIFY(pdfText(docx).contains(QStringLiteral("An old clock ticks")));
-        QCOMPARE(leftovers({}).filter(QStringLiteral(".krj")), QStringList());
+        QCOMPARE(leftovers({}).filter(QStringLiteral(".tessaview-")), QStringList());
     }
 
     void anOldOutputSurvivesAFailedConversion()
@@ -330,7 +330,7 @@ private slots:
         const QString damaged = m_dir.write(QStringLiteral("damaged.docx"), "PK\x03\x04 no zip at all");
         QCOMPARE(convert(damaged, out, 17), -10);
         QCOMPARE(testutil::readFile(out), QByteArray("previous output"));
-        QCOMPARE(leftovers({}).filter(QStringLiteral(".part")), QStringList());
+        QCOMPARE(leftovers({}).filter(QStringLiteral(".tessaview-")), QStringList());
     }
 
     void testSaveAsPdf()

@@ -168,7 +168,7 @@ private slots:
 
         QTest::newRow("two of three fail")
             << QStringList{"/in/a=-", "/in/c=-"}
-            << QStringList{"Job # 1  bad /in/a - /in/a", "Job # 3  bad /in/c - /in/c"} << runcode::RunFailed
+            << QStringList{"Job # 1  bad - /in/a", "Job # 3  bad - /in/c"} << runcode::RunFailed
             << QStringList{"/in/a", "/in/c"};
         QTest::newRow("nothing fails") << QStringList{} << QStringList{"Conversion Successful"}
                                        << runcode::Success << QStringList{};
@@ -180,7 +180,7 @@ private slots:
             << QStringList{"/in/b"};
         QTest::newRow("only failed items go into the /B job")
             << QStringList{"/in/a=0", "/in/b=-"}
-            << QStringList{"Job # 1  Exit Code: 0 - /in/a", "Job # 2  bad /in/b - /in/b"} << runcode::RunFailed
+            << QStringList{"Job # 1  Exit Code: 0 - /in/a", "Job # 2  bad - /in/b"} << runcode::RunFailed
             << QStringList{"/in/b"};
     }
 

@@ -64,6 +64,51 @@ private slots:
         QVERIFY(log.RowTexts(3).join(QString()).isEmpty());
     }
 
+    // The row names its input in the input cell (and the command line's
+    // line after the status): the status leaves the input out, not a
+    // longer path that begins with it.
+    void statusLeavesOutTheInput_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("message, file, reason naming it")
+            << "Invalid File Type or password specified for the Input File:\n\n/in/a b.rtf - The document /in/a b.rtf "
+               "is damaged and cannot be read."
+            << "Invalid File Type or password specified for the Input File - The document is damaged and cannot be read.";
+        QTest::newRow("before a colon") << "Cannot read /in/a b.rtf: Permission denied" << "Cannot read: Permission denied";
+        QTest::newRow("at the start") << "/in/a b.rtf: no objects found" << "No objects found";
+        QTest::newRow("in quotes") << "Unable to open '/in/a b.rtf' now" << "Unable to open now";
+        QTest::newRow("after a gerund") << "The office hung while loading /in/a b.rtf and was stopped."
+                                        << "The office hung while loading it and was stopped.";
+        QTest::newRow("starting the reason") << "Unable to launch application. - /in/a b.rtf: No such file or directory"
+                                             << "Unable to launch application. - No such file or directory";
+        QTest::newRow("starting a sentence") << "Invalid Input File type specified.\r\n/in/a b.rtf: the file's type is "
+                                                "not one the task's input type covers."
+                                             << "Invalid Input File type specified.\r\nThe file's type is not one the "
+                                                "task's input type covers.";
+        QTest::newRow("a longer path") << "Unable to write /in/a b.rtf.png: No space left on device"
+                                       << "Unable to write /in/a b.rtf.png: No space left on device";
+        QTest::newRow("a path ending in it") << "Unable to read /old/in/a b.rtf" << "Unable to read /old/in/a b.rtf";
+        QTest::newRow("not named") << "Unable to open the input file. - bad xref" << "Unable to open the input file. - bad xref";
+    }
+
+    void statusLeavesOutTheInput()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        EngineHarness h;
+        G_bCommandLineMode = true;
+        h.addTask("/in/*.rtf", "/out/*.pdf");
+        clsConversionOptions item;
+        item.sOriginalFile = QStringLiteral("/in/a b.rtf");
+        item.sErr = message;
+        LogConversionError(h.form, 1, item);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), status);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Input), QStringLiteral("/in/a b.rtf"));
+        // The item's own message, which automation hands on, keeps it.
+        QCOMPARE(item.sErr, message);
+    }
+
     void sliceReloadRowReadsTheHeaderFlags()
     {
         EngineHarness h;

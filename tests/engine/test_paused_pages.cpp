@@ -332,7 +332,7 @@ private slots:
         h.onDoEvents = [&] {
             const QStringList files = filesIn(out);
             const bool writing = std::any_of(files.cbegin(), files.cend(),
-                                             [](const QString& f) { return f.endsWith(QLatin1String(".part")); });
+                                             [](const QString& f) { return f.contains(QLatin1String(".tessaview-")); });
             if (writing && ++askedWhileWriting == 3)
                 h.form.bRunning = false;
         };

@@ -314,10 +314,19 @@ private slots:
                                        + user.path("in/notes.odt")});
             return;
         }
+        const QString expected = QStringLiteral("Expected one of the input file types: TXT, HTM, RTF, DOC, XML, CSS, DOCX, PDF");
+        if (asJob) {
+            // The item's line names its input once, at its end.
+            const QStringList rows = user.logLines("run.log").filter(QStringLiteral("Job # "));
+            QCOMPARE(rows, QStringList{QStringLiteral("Job # 1  Invalid Input File type specified. The file's type is not one "
+                                                      "the task's input type covers. ")
+                                       + expected + QStringLiteral(" - ") + user.path("in/notes.odt")});
+            return;
+        }
         QVERIFY2(log.contains(QStringLiteral("Invalid Input File type specified.")), qPrintable(log));
-        QVERIFY(log.contains(user.path("in/") + (asJob || !input.contains(u'*') ? QStringLiteral("notes.odt") : QStringLiteral("*.odt"))
+        QVERIFY(log.contains(user.path("in/") + (!input.contains(u'*') ? QStringLiteral("notes.odt") : QStringLiteral("*.odt"))
                              + QStringLiteral(": the file's type is not one the task's input type covers.")));
-        QVERIFY(log.contains(QStringLiteral("Expected one of the input file types: TXT, HTM, RTF, DOC, XML, CSS, DOCX, PDF")));
+        QVERIFY(log.contains(expected));
     }
 
     // The job of failed items holds every failed item a line can hold, in

@@ -81,7 +81,7 @@ private:
 
     QStringList leftoverTempFiles() const
     {
-        return QDir(m_dir.folder()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+        return QDir(m_dir.folder()).entryList({QStringLiteral(".*.tessaview-*")}, QDir::Files | QDir::Hidden);
     }
 
     void restoreTimeouts()

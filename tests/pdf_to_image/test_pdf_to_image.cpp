@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+
 using testpdf::PageSpec;
 
 namespace {
@@ -40,17 +42,19 @@ public:
         int height = 0;
     };
     bool fail = false;
-    QString failFor; // refuses the pages whose file name holds this
+    int failPage = 0; // refuses the page of this number (told by its colour)
+    bool failOnTheFile = false; // the refusal is the file's (a full disk), not the image's
 
     bool save(const RasterImage& image, const QString& path, int imageType, int quality,
-              QString* error) override
+              QString* error, bool* onTheFile) override
     {
         {
             QMutexLocker lock(&m_mutex);
             m_calls.append({path, imageType, quality, image.width, image.height});
         }
-        if (fail || (!failFor.isEmpty() && QFileInfo(path).fileName().contains(failFor))) {
+        if (fail || (failPage > 0 && isPage(image, failPage))) {
             *error = QStringLiteral("refused");
+            *onTheFile = failOnTheFile;
             return false;
         }
         return testutil::writeFile(path, "saved by the fake");
@@ -63,6 +67,16 @@ public:
     }
 
 private:
+    // The page's middle shows its colour.
+    static bool isPage(const RasterImage& image, int page)
+    {
+        const testpdf::Rgb colour = testpdf::PageColour(page);
+        const std::size_t at = (std::size_t(image.height / 2) * std::size_t(image.width) + std::size_t(image.width / 2)) * 3;
+        const auto near = [](int value, int wanted) { return std::abs(value - wanted) <= 8; };
+        return at + 2 < image.rgb.size() && near(image.rgb[at], colour.r) && near(image.rgb[at + 1], colour.g)
+               && near(image.rgb[at + 2], colour.b);
+    }
+
     mutable QMutex m_mutex;
     QList<Call> m_calls;
 };
@@ -288,15 +302,32 @@ private slots:
             QCOMPARE(probe::head(out(file), 100), QByteArray("saved by the fake"));
     }
 
+    // A lower resolution helps an image the writer could not save, not a
+    // file it could not write.
+    void saverFailureEndsTheItem_data()
+    {
+        QTest::addColumn<bool>("onTheFile");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the image") << false << kPdfToImageSaveImageFailed
+                                   << "Unable to save image. Try a lower resolution. - refused";
+        QTest::newRow("its file (a full disk)") << true << kPdfToImageSaveFailed
+                                                << "Unable to save output file. - refused";
+    }
+
     void saverFailureEndsTheItem()
     {
+        QFETCH(bool, onTheFile);
+        QFETCH(int, code);
+        QFETCH(QString, text);
         FakeImageSaver saver;
         saver.fail = true;
+        saver.failOnTheFile = onTheFile;
         PdfToImageHooks hooks;
         hooks.imageSaver = &saver;
         PdfToImageItem it = item(input(3), QStringLiteral("doc.png"), kPng, QStringLiteral("*"));
-        QCOMPARE(PerformConversionItemPDFtoImageDLL(it, hooks), kPdfToImageSaveImageFailed);
-        QCOMPARE(it.sErr, QStringLiteral("Unable to save image. Try a lower resolution. - refused"));
+        QCOMPARE(PerformConversionItemPDFtoImageDLL(it, hooks), code);
+        QCOMPARE(it.sErr, text);
         QVERIFY(!saver.calls().isEmpty());
         // Pages drawn meanwhile on other threads leave nothing behind.
         QCOMPARE(filesIn(m_out), QStringList());
@@ -311,7 +342,7 @@ private slots:
     void failureAfterPagesSaysHowManyWereWritten()
     {
         FakeImageSaver saver;
-        saver.failFor = QStringLiteral("doc-00003");
+        saver.failPage = 3;
         PdfToImageHooks hooks;
         hooks.imageSaver = &saver;
         PdfToImageItem it = item(input(12), QStringLiteral("doc.png"), kPng, QStringLiteral("1-4"));
@@ -582,8 +613,8 @@ private slots:
         QVERIFY(testutil::writeFile(out(QStringLiteral("blocker")), "a file"));
         PdfToImageItem it = item(input(2), QStringLiteral("blocker/doc.bmp"), kBmp, QStringLiteral("*"));
         QCOMPARE(PerformConversionItemPDFtoImageDLL(it, {}), kPdfToImageSaveFailed);
-        QCOMPARE(it.sErr, QStringLiteral("Unable to save output file. - Output folder does not exist: ")
-                              + out(QStringLiteral("blocker")));
+        // A file stands where the folder would be: the reason names it.
+        QCOMPARE(it.sErr, QStringLiteral("Unable to save output file. - Not a folder: ") + out(QStringLiteral("blocker")));
         QCOMPARE(filesIn(m_out), QStringList{QStringLiteral("blocker")});
     }
 

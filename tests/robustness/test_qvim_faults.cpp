@@ -252,8 +252,9 @@ private slots:
         QVERIFY(deleted);
         QCOMPARE(run.status, 252);
         const QString log = user.log(QStringLiteral("run.log"));
-        QVERIFY2(log.contains(QStringLiteral("Job # 1  Unable to open the input file. - cannot open ") + gone), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("No such file or directory - ") + gone), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Job # 1  Unable to open the input file. - cannot open: No such file or "
+                                             "directory - ") + gone),
+                 qPrintable(log));
         const QStringList outputs = user.entries("out");
         for (const char* name : {"a", "b", "c", "d", "f"})
             for (int page = 1; page <= 3; ++page)

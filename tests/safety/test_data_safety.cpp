@@ -186,9 +186,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("document") << kDocx << int(filetype::Docx) << int(filetype::Pdf) << "docx" << "a.pdf"
                                   << "File Load Error. Could be sharing violation or Invalid File Type specified for "
-                                     "the Original File:  {file} - The file {file} cannot be read: ";
+                                     "the Original File - The file cannot be read: ";
         QTest::newRow("PDF") << kPdf << int(filetype::Pdf) << int(filetype::Png) << "pdf" << "a-00001.png"
-                             << "Unable to open the input file. - cannot open {file}: ";
+                             << "Unable to open the input file. - cannot open: ";
     }
 
     void inputDeletedDuringTheRun()
@@ -222,8 +222,9 @@ private slots:
 
         QCOMPARE(m_h->form.fgLog.Rows(), rowsBefore + 1);
         const QString status = m_h->form.fgLog.TextMatrix(rowsBefore - 1, todocol::Status);
-        const QString prefix = QString(text).replace(QStringLiteral("{file}"), gone);
-        QVERIFY2(status.startsWith(prefix) && status.endsWith(QStringLiteral("No such file or directory")),
+        // The row names the input in its own cell; the status does not again.
+        QCOMPARE(m_h->form.fgLog.TextMatrix(rowsBefore - 1, todocol::Input), gone);
+        QVERIFY2(status.startsWith(text) && status.endsWith(QStringLiteral("No such file or directory")),
                  qPrintable(status));
         QVERIFY(QFileInfo(dir.path(QStringLiteral("out/") + firstOutput)).size() > 0);
     }

@@ -119,8 +119,8 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         QTest::newRow("page written by the rasteriser") << "bmp" << "BMP3" << "Unable to save output file.";
-        QTest::newRow("page written by the image writer") << "ras" << "SUN"
-                                                          << "Unable to save image. Try a lower resolution.";
+        // A lower resolution is no help for a full disk.
+        QTest::newRow("page written by the image writer") << "ras" << "SUN" << "Unable to save output file.";
     }
 
     void fullDiskNamesTheReason()
@@ -156,7 +156,7 @@ private slots:
         QTest::addColumn<QStringList>("extra");
         QTest::newRow("PDF pages")
             << "*.pdf" << "*.png" << "mixed-00001.png"
-            << "Unable to save image. Try a lower resolution. - Unable to create a file in {folder}: Permission denied"
+            << "Unable to save output file. - Unable to create a file in {folder}: Permission denied"
             << QStringList{"/1", "1-2"};
         // The text's carriage returns show as blanks on standard error.
         QTest::newRow("document") << "*.docx" << "*.pdf" << "report.pdf"

@@ -186,8 +186,9 @@ private slots:
         QVERIFY(blocks.inputs.isEmpty());
         QVERIFY(s.scheduler.sink.texts.isEmpty());
         QCOMPARE(s.engine.logRows(), 1);
-        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status),
-                 QStringLiteral("Unable to read the conversion job file: ") + job);
+        // The row names the job file in its input cell; its status does not again.
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Input), job);
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Unable to read the conversion job file"));
     }
 
     // A scheduled file that is no job (replaced by some other file) runs
@@ -209,9 +210,10 @@ private slots:
         QVERIFY(blocks.inputs.isEmpty());
         QVERIFY(s.scheduler.sink.texts.isEmpty());
         QCOMPARE(s.engine.logRows(), 1);
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Input), job);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status),
-                 QStringLiteral("The file is not a conversion job file: ") + job
-                     + QStringLiteral(" none of its lines is a task or the job's new-task line."));
+                 QStringLiteral("The file is not a conversion job file: none of its lines is a task or the job's "
+                                "new-task line."));
         QCOMPARE(taskInputs(s.engine.form.fgToDo), QStringList{"/in/on-screen.pdf"});
         QCOMPARE(s.engine.form.sConversionJobFileName, QStringLiteral("/jobs/on-screen.KRJ"));
 

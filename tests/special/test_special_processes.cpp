@@ -609,7 +609,9 @@ private slots:
         QTest::addColumn<int>("waitSeconds");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing program") << "/no/such/program" << "" << -1 << -10 << "Unable to launch application. - /no/such/program: ";
+        // The program, the row's input, stands in its own cell.
+        QTest::newRow("missing program") << "/no/such/program" << "" << -1 << -10
+                                         << "Unable to launch application. - No such file or directory";
         QTest::newRow("open quote") << "/bin/true" << "'a" << -1 << -10 << "Unable to launch application. - ";
         QTest::newRow("time-out") << "/bin/sleep" << "3" << 1 << -11 << "Process did not complete in the specified time (Timeout)";
     }

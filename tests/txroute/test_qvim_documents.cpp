@@ -63,9 +63,9 @@ private slots:
 
         // The damaged file is named with a clear reason; the others converted.
         const QString log = user.log(QStringLiteral("run.log"));
-        QVERIFY2(log.contains(QStringLiteral("Job # 1  Invalid File Type or password specified for the Input File:  ")
-                              + user.path("in/a-damaged.docx")),
+        QVERIFY2(log.contains(QStringLiteral("Job # 1  Invalid File Type or password specified for the Input File - ")),
                  qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral(" - ") + user.path("in/a-damaged.docx") + QStringLiteral("\n")), qPrintable(log));
         QVERIFY(!QFileInfo::exists(user.path("out/a-damaged.pdf")));
         for (const QString& name : {QStringLiteral("b-good"), QStringLiteral("c-tables")}) {
             const QString pdf = user.path(QStringLiteral("out/%1.pdf").arg(name));
@@ -182,7 +182,8 @@ private slots:
 
         const QStringList lines = user.logLines(QStringLiteral("run.log")).filter(QStringLiteral("Job #"));
         QVERIFY2(lines.size() == 1, qPrintable(lines.join(u'\n')));
-        QVERIFY2(lines[0].contains(QStringLiteral("The office used more than 400 MB of memory while loading ") + hungry),
+        QVERIFY2(lines[0].contains(QStringLiteral("The office used more than 400 MB of memory while loading it and was "
+                                                  "stopped. - ") + hungry),
                  qPrintable(lines[0]));
         QVERIFY(!QFileInfo::exists(user.path("out/b-hungry.pdf")));
         QVERIFY(pdfText(user.path("out/a-good.pdf")).contains(QStringLiteral("An old clock ticks")));

@@ -473,7 +473,7 @@ private slots:
 
         MainFormState form;
         ScriptedPrompter prompter;
-        prompter.answers = {MessageAnswer::Ok, MessageAnswer::No};
+        prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
         clsConversionOptions o;
         o.sExtraParams = kDefaultOptions;
         o.sOriginalFile = m_tree->path("{d}/in/a.doc");
@@ -485,7 +485,8 @@ private slots:
         QVERIFY(!bConfirmConversionItemGUI(form, o, prompter));
         QCOMPARE(o.lErr, taskerror::OutputFolderMissing);
         QCOMPARE(prompter.asked.size(), 2);
-        QVERIFY(prompter.asked.at(1).text.startsWith("Output Folder\n\n" + m_tree->path("{d}/file.txt/out")));
+        // No folder can be made where the file stands: nothing is offered.
+        QCOMPARE(prompter.asked.at(1).text, "Output Folder\n\n" + m_tree->path("{d}/file.txt") + "\n\nis not a folder.");
     }
 
     void cancelKeepsTheOutput()
