@@ -1,6 +1,7 @@
 // Where the office writes and how its file comes into place, without an
 // office: the private folder goes with all it holds, and a move across
 // file systems replaces the target whole, leaving nothing beside it.
+#include "office/OfficeEngine.h"
 #include "office/OfficeOutput.h"
 
 #include "TestUtil.h"
@@ -32,6 +33,31 @@ class TestOfficeOutput : public QObject
     Q_OBJECT
 
 private slots:
+    // What the office says reaches the user without the places in its own
+    // source code that it names.
+    void officeMessagesLeaveOutSourcePlaces_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a place in parentheses")
+            << "The file is damaged or of another type (at ./sfx2/source/doc/sfxbasemodel.cxx:1924)"
+            << "The file is damaged or of another type";
+        QTest::newRow("a place after the text")
+            << "SfxBaseModel::impl_store <file:///tmp/x.pdf> failed: 0x81a at /build/sfx2/source/doc/objstor.cxx:3175"
+            << "SfxBaseModel::impl_store <file:///tmp/x.pdf> failed: 0x81a";
+        QTest::newRow("two places") << "first at a/b.cxx:1 then (at c/d.hxx:22) done" << "first then done";
+        QTest::newRow("no place") << "No objects found" << "No objects found";
+        QTest::newRow("a path that is no source file")
+            << "Could not read /home/ann/at work/notes.txt:12" << "Could not read /home/ann/at work/notes.txt:12";
+    }
+
+    void officeMessagesLeaveOutSourcePlaces()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(WithoutOfficeSourcePlaces(message), shown);
+    }
+
     void privateFolderGoesWithAllItHolds()
     {
         QTemporaryDir temp;

@@ -50,8 +50,8 @@ private slots:
                "read.";
         QTest::newRow("a PDF read as a DOCX")
             << "report.docx" << testpdf::makePdf(1) << QStringList{"/F", "13"}
-            << "Invalid File Type or password specified for the Input File - The file could not be read as a "
-               "word-processing document: it is damaged or of another type.";
+            << "Invalid File Type or password specified for the Input File - The file is not a word-processing "
+               "document.";
         QTest::newRow("a PDF that is none")
             << "scan.pdf" << QByteArray("%PDF-1.4 and nothing else\n") << QStringList{}
             << "Unable to open the input file. - no objects found";
