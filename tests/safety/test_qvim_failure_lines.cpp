@@ -45,7 +45,7 @@ private slots:
         QTest::addColumn<QStringList>("type");
         QTest::addColumn<QString>("line"); // without " - <input>"
         QTest::newRow("a damaged DOCX")
-            << "report.docx" << QByteArray("PK\x03\x04 no zip at all", 20) << QStringList{}
+            << "report.docx" << QByteArray("PK\x03\x04 no zip at all") << QStringList{}
             << "Invalid File Type or password specified for the Input File - The document is damaged and cannot be "
                "read.";
         QTest::newRow("a PDF read as a DOCX")
