@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QProcess>
 #include <QTest>
 
 using namespace automationtest;
@@ -26,19 +27,21 @@ const QString kStopLine = QStringLiteral("Conversion Process paused.");
 // doc07) that an independent reader reads as PNG images, by document.
 QMap<QString, int> pngPagesByDocument(const QString& folder)
 {
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    QStringList paths;
-    for (const QString& name : names)
-        paths << QDir(folder).filePath(name);
     QMap<QString, int> pages;
-    if (paths.isEmpty())
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
         return pages;
-    const QStringList formats =
-        toolOutput(QStringLiteral("identify"), QStringList{QStringLiteral("-format"), QStringLiteral("%m\n")} + paths)
-            .split(u'\n', Qt::SkipEmptyParts);
-    for (int i = 0; i < names.size() && i < formats.size(); ++i)
-        if (formats[i] == QLatin1String("PNG"))
-            ++pages[names[i].section(u'-', 0, 0)];
+    // identify names each file it read with its format, so one that it
+    // cannot read counts for nothing and puts no other out of step.
+    QProcess identify;
+    identify.setWorkingDirectory(folder);
+    identify.start(QStringLiteral("identify"), QStringList{QStringLiteral("-format"), QStringLiteral("%f %m\n")} + names);
+    if (!identify.waitForFinished(300000))
+        return pages;
+    const QStringList lines = QString::fromUtf8(identify.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        if (line.endsWith(QLatin1String(" PNG")) && names.contains(line.section(u' ', 0, 0)))
+            ++pages[line.section(u'-', 0, 0)];
     return pages;
 }
 
@@ -108,7 +111,11 @@ private slots:
         // those after it were not begun.
         const QMap<QString, int> pages = pngPagesByDocument(out);
         const QString inFlight = QStringLiteral("doc%1").arg(pagesWhenLeft / kPagesEach + 1, 2, 10, QChar(u'0'));
-        QVERIFY2(pages.contains(inFlight), qPrintable(inFlight));
+        QVERIFY2(pages.contains(inFlight),
+                 qPrintable(QStringLiteral("%1 not read back; %2 files when the caller left; in the folder: %3")
+                                .arg(inFlight)
+                                .arg(pagesWhenLeft)
+                                .arg(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' '))));
         for (auto it = pages.cbegin(); it != pages.cend(); ++it)
             QVERIFY2(it.value() == kPagesEach, qPrintable(QStringLiteral("%1: %2 pages").arg(it.key()).arg(it.value())));
         QCOMPARE(outputsIn(out), int(pages.size()) * kPagesEach);

@@ -61,7 +61,8 @@ inline QString programOf(qint64 pid)
 // Copies of the root's own program are not counted: a fork that has not
 // started its program yet is counted once it has, and the leak checker of
 // a sanitizer build runs as such a copy while the program ends; nor is the
-// sanitizers' symbolizer.
+// sanitizers' symbolizer, nor a process caught as it ends, which names no
+// program any more.
 class Descendants
 {
 public:
@@ -81,18 +82,30 @@ public:
             if (!number || m_seen.contains(pid) || !readProcess(pid, entry) || !m_parents.contains(entry.parent))
                 continue;
             const QString program = programOf(pid);
-            if (!m_rootProgram.isEmpty() && program == m_rootProgram)
+            // A process that is ending has no program left to name: a
+            // copy of the root's ends so, and the leak checker's too.
+            if (program.isEmpty() || (!m_rootProgram.isEmpty() && program == m_rootProgram))
                 continue;
             // The sanitizers' own helper, which names the frames of a
             // report (also to match leak suppressions at exit).
             if (QFileInfo(program).fileName().startsWith(QLatin1String("llvm-symbolizer")))
                 continue;
             m_seen.insert(pid, entry.started);
+            m_programs.insert(pid, program);
             m_parents.insert(pid);
         }
     }
 
     int count() const { return int(m_seen.size()); }
+
+    // The programs seen, for a failure's message.
+    QString programs() const
+    {
+        QStringList names;
+        for (auto it = m_programs.cbegin(); it != m_programs.cend(); ++it)
+            names << QStringLiteral("%1 (%2)").arg(it.value()).arg(it.key());
+        return names.join(QStringLiteral(", "));
+    }
 
     // Those still running: the same id with the same start time.
     QList<qint64> stillRunning() const
@@ -110,6 +123,7 @@ private:
     QString m_rootProgram;
     QSet<qint64> m_parents;
     QHash<qint64, QByteArray> m_seen;
+    QHash<qint64, QString> m_programs;
 };
 
 } // namespace testutil

@@ -89,8 +89,8 @@ private slots:
         QVERIFY2(filesIn(user.path("out")) < kDocuments * kPagesEach, "the run was not stopped");
         const QStringList items = stoppedrun::itemLines(user.path("run.log"), kSignalLine);
         if (failedBefore) {
-            QCOMPARE(items.size(), 1);
-            QVERIFY2(stoppedrun::isOpenFailure(items.first(), broken), qPrintable(items.first()));
+            QVERIFY2(items.size() == 1 && stoppedrun::isOpenFailure(items.first(), broken),
+                     qPrintable(items.join(u'\n')));
         } else {
             QCOMPARE(items, QStringList{});
         }

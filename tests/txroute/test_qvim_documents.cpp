@@ -316,7 +316,7 @@ private slots:
                  253);
         QVERIFY2(user.logLines(QStringLiteral("refused.log")).contains(reason), qPrintable(user.log("refused.log")));
         QVERIFY(!QFileInfo::exists(user.path("out/a.pdf")));
-        QCOMPARE(processes->count(), 0);
+        QVERIFY2(processes->count() == 0, qPrintable(processes->programs()));
     }
 
     // Page margins that leave no room for text, from the settings file of
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(status, 253);
         QVERIFY2(user.logLines(QStringLiteral("task.log")).contains(reason), qPrintable(user.log("task.log")));
         QVERIFY(!QFileInfo::exists(pdf));
-        QCOMPARE(processes->count(), 0);
+        QVERIFY2(processes->count() == 0, qPrintable(processes->programs()));
 
         // The same task in a job file: it fails with the reason.
         const QString job = user.write(QStringLiteral("job.KRJ"),
@@ -393,7 +393,7 @@ private slots:
         QVERIFY2(log.contains(QLatin1String("PDF/A")) && log.contains(QLatin1String("/C 12")), qPrintable(log));
         QVERIFY(!QFileInfo::exists(user.path("out/a.pdf")));
         // Refused before any document: no office was started.
-        QCOMPARE(processes->count(), 0);
+        QVERIFY2(processes->count() == 0, qPrintable(processes->programs()));
     }
 };
 
