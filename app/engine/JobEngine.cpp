@@ -68,9 +68,9 @@ int JobEngine::OfficeWorkers() const
 {
     if (m_officeWorkers > 0)
         return m_officeWorkers;
-    // One for each processor this process may run on (taskset narrows
-    // them), as far as the memory goes; each office's memory budget is
-    // shared out by the same count.
+    // One for each processor this run may use (taskset and a cgroup's
+    // quota narrow them), as far as its memory goes; each office's memory
+    // budget is shared out by the same count.
     return DefaultOfficeCount();
 }
 

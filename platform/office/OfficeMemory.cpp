@@ -1,6 +1,6 @@
 #include "office/OfficeMemory.h"
 
-#include "base/Processors.h"
+#include "base/RunShare.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,27 +11,24 @@
 #include <limits>
 #include <unistd.h>
 
-qint64 MachineMemoryBytes()
+int OfficeCountFor(int processors, qint64 memoryBytes)
 {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
-}
-
-int OfficeCountFor(int processors, qint64 machineBytes)
-{
-    const qint64 byMemory = machineBytes / (2 * kOfficeMemoryFloor);
+    const qint64 byMemory = memoryBytes / (2 * kOfficeMemoryFloor);
     return static_cast<int>(std::max<qint64>(1, std::min<qint64>(processors, byMemory)));
 }
 
 int DefaultOfficeCount()
 {
-    return OfficeCountFor(static_cast<int>(UsableProcessors().size()), MachineMemoryBytes());
+    const RunShare share = ThisRunShare();
+    return OfficeCountFor(share.processors, share.memoryBytes);
 }
 
-qint64 OfficeMemoryBudgetFor(qint64 machineBytes, int offices)
+qint64 OfficeMemoryBudgetFor(qint64 memoryBytes, int offices)
 {
-    return std::max(kOfficeMemoryFloor, machineBytes / (2 * qint64(std::max(1, offices))));
+    qint64 budget = memoryBytes / (2 * qint64(std::max(1, offices)));
+    budget = std::min(kOfficeMemoryCeiling, std::max(kOfficeMemoryFloor, budget));
+    // The floor is no more than the run has either.
+    return memoryBytes > 0 ? std::min(budget, memoryBytes / 2) : budget;
 }
 
 bool ParseMemorySize(const QString& text, qint64& bytes)
@@ -77,21 +74,17 @@ void reportUnreadBudget(const QString& value, qint64 budget)
 
 } // namespace
 
-qint64 OfficeMemoryBudget(int offices)
+qint64 OfficeMemoryBudget()
 {
     const QString value = qEnvironmentVariable("TESSAVIEW_OFFICE_MEMORY_BUDGET");
     qint64 bytes = 0;
     if (ParseMemorySize(value, bytes))
         return bytes;
-    bytes = OfficeMemoryBudgetFor(MachineMemoryBytes(), offices);
+    const RunShare share = ThisRunShare();
+    bytes = OfficeMemoryBudgetFor(share.memoryBytes, OfficeCountFor(share.processors, share.memoryBytes));
     if (!value.trimmed().isEmpty())
         reportUnreadBudget(value, bytes);
     return bytes;
-}
-
-qint64 OfficeMemoryBudget()
-{
-    return OfficeMemoryBudget(DefaultOfficeCount());
 }
 
 QString MemorySizeText(qint64 bytes)

@@ -2,11 +2,16 @@
 // How much memory one office may use. Each office is watched while it works
 // on a document; one whose resident size passes its budget is ended (by its
 // pid) and that document fails alone, so a document that would take all the
-// machine's memory cannot take the user's desktop with it.
+// memory the run has cannot end the whole run (by the kernel's OOM killer)
+// or take the user's desktop with it.
+//
+// Both figures below come from the run's share (base/RunShare.h): the
+// processors and the memory this run may use, its cgroups' limits
+// included, not the machine's.
 //
 // The offices a run keeps at once (the pool's size): one for each
-// processor the process may use, as many as the machine's memory can give
-// their budgets, at least one:
+// processor the run may use, as many as its memory can give their budgets,
+// at least one:
 //
 //     offices = max(1, min(processors, memory / (2 * 1 GiB)))
 //
@@ -14,14 +19,19 @@
 // gains with each processor until all are busy; each office keeps to a
 // processor of its own (see engine/OfficePool.h).
 //
-// The budget of one office: half the machine's memory shared by those
-// offices, but never below kOfficeMemoryFloor:
+// The budget of every office, the pool's and the form's own alike: its part
+// of half the run's memory shared by the pool as sized above, never below
+// kOfficeMemoryFloor nor above kOfficeMemoryCeiling, and never more than
+// half the run's memory:
 //
-//     OfficeMemoryBudget(offices) = max(1 GiB, memory / (2 * offices))
+//     budget = min(memory / 2, max(1 GiB, min(4 GiB, memory / (2 * offices))))
 //
-// so the offices together are given half the memory, on any machine with
-// 2 GiB or more. On a machine with 24 GiB and 8 processors that is 8
-// offices of 24 GiB / (2 * 8) = 1.5 GiB each.
+// On a machine with 24 GiB and 8 processors that is 8 offices of
+// 24 GiB / (2 * 8) = 1.5 GiB each; a run limited to 2 processors and 4 GiB
+// has 2 offices of 1 GiB. The ceiling keeps a run of few processors from
+// giving one office most of the machine: a document that needs more than
+// 4 GiB is a runaway one (a zip bomb), and is stopped there instead of at
+// the time limit, long after.
 // The environment variable TESSAVIEW_OFFICE_MEMORY_BUDGET replaces it: a
 // number of bytes, or a number followed by K, M or G (1024-based); 0 turns
 // the watch off.
@@ -31,24 +41,19 @@
 #include <sys/types.h>
 
 constexpr qint64 kOfficeMemoryFloor = qint64(1) << 30;
+constexpr qint64 kOfficeMemoryCeiling = qint64(4) << 30;
 
-// The physical memory of the machine in bytes.
-qint64 MachineMemoryBytes();
-
-// The count above for a machine with `processors` the process may use and
-// `machineBytes` of memory.
-int OfficeCountFor(int processors, qint64 machineBytes);
-// The count on this machine.
+// The count above for a run that may use `processors` and `memoryBytes`.
+int OfficeCountFor(int processors, qint64 memoryBytes);
+// The count of this run.
 int DefaultOfficeCount();
 
-// The formula above for a machine with `machineBytes` of memory.
-qint64 OfficeMemoryBudgetFor(qint64 machineBytes, int offices);
+// The budget above for a run with `memoryBytes` and a pool of `offices`.
+qint64 OfficeMemoryBudgetFor(qint64 memoryBytes, int offices);
 
-// The budget of one office of `offices` on this machine, or what
+// The budget of one office of this run, or what
 // TESSAVIEW_OFFICE_MEMORY_BUDGET says; 0 means no limit. A value that is
 // no size is said on standard error, once, with the budget used instead.
-qint64 OfficeMemoryBudget(int offices);
-// The same for the pool's size.
 qint64 OfficeMemoryBudget();
 
 // Reads a budget as TESSAVIEW_OFFICE_MEMORY_BUDGET gives it ("3221225472",

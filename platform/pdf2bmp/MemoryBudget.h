@@ -13,8 +13,9 @@ class MemoryBudget
 public:
     static MemoryBudget& instance();
 
-    // 0 sets the default: a quarter of the machine's memory, at most half of
-    // what was free when the process first asked.
+    // 0 sets the default: a quarter of the memory the run may use, at most
+    // half of what was free (below its cgroup's limit too) when the process
+    // first asked.
     void setLimit(std::size_t bytes);
     std::size_t limit() const;
 

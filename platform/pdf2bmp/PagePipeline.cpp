@@ -2,6 +2,7 @@
 
 #include "pdf2bmp/MemoryBudget.h"
 #include "pdf2bmp/MuPdfPages.h"
+#include "pdf2bmp/PageTimeLimit.h"
 #include "pdf2bmp/Pdf2BmpReason.h"
 #include "pdf2bmp/pdf2bmp.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,8 @@ namespace {
 // A worker's answer for one page, beside the results of pdf2bmp.h.
 constexpr int kRenderHere = 1; // the calling thread renders it (its fallback applies)
 constexpr int kNotStarted = 2; // the run stopped before the page began
+
+constexpr char kWorkerName[] = "pdf pages";
 
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 // A worker's raster is kept for its next page unless it grew past this.
@@ -50,6 +54,7 @@ public:
     {
         std::vector<std::thread> workers;
         const int threads = std::min(m_job.threads, m_job.count);
+        StartPageDeadlines();
         workers.reserve(threads);
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([this] { work(); });
@@ -111,6 +116,9 @@ private:
 
     void work()
     {
+        // Named, so that the system's tools (ps -L, top -H) tell the page
+        // workers apart.
+        ::pthread_setname_np(::pthread_self(), kWorkerName);
         fz_context* ctx = mupdf::NewPrivateContext();
         fz_document* doc = nullptr;
         int pages = 0;

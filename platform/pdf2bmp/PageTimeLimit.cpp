@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -30,13 +31,16 @@ public:
         return *w;
     }
 
+    void start()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        startLocked();
+    }
+
     unsigned add(const Entry& entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started) {
-            std::thread([this] { serve(); }).detach();
-            m_started = true;
-        }
+        startLocked();
         const unsigned id = m_next++;
         m_entries.emplace(id, entry);
         m_changed.notify_all();
@@ -50,8 +54,17 @@ public:
     }
 
 private:
+    void startLocked()
+    {
+        if (!m_started) {
+            std::thread([this] { serve(); }).detach();
+            m_started = true;
+        }
+    }
+
     void serve()
     {
+        ::pthread_setname_np(::pthread_self(), "pdf deadlines");
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             const Clock::time_point now = Clock::now();
@@ -93,6 +106,11 @@ void SetPageTimeLimit(int baseMs, int perMegapixelMs)
 {
     g_baseMs.store(baseMs);
     g_perMegapixelMs.store(perMegapixelMs);
+}
+
+void StartPageDeadlines()
+{
+    Watcher::instance().start();
 }
 
 PageDeadline::PageDeadline(int* abort, long long ms)

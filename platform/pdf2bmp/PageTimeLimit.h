@@ -19,6 +19,12 @@ long long PageTimeLimitMs(long long pixels);
 // Sets the base and the time per megapixel; 0 and 0 turn the limit off.
 void SetPageTimeLimit(int baseMs, int perMegapixelMs);
 
+// Starts the thread that serves every page's deadline, if it has not
+// started. The page pipeline calls it before its workers start, so that the
+// thread is not made by one of them (a thread takes its maker's name, and
+// would pass for a page worker in ps -L).
+void StartPageDeadlines();
+
 // While it lives, sets `abort` (the abort flag of a MuPDF cookie) to 1
 // once `ms` have passed; one thread serves all of them. The flag must
 // outlive it.

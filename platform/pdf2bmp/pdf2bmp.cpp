@@ -1,6 +1,7 @@
 #include "pdf2bmp/pdf2bmp.h"
 
 
+#include "base/RunShare.h"
 #include "imagefile/ImageFile.h"
 #include "pdf2bmp/MemoryBudget.h"
 #include "pdf2bmp/MuPdfPages.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -144,7 +144,9 @@ int threadCount(const Library& lib)
 {
     if (lib.threads > 0)
         return lib.threads;
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // No more than the run may use: a thread beyond them only waits for a
+    // processor, with a page's memory held.
+    return ThisRunShare().processors;
 }
 
 // The pages of `pdf` at one size, drawn on the library's threads; pages a

@@ -146,7 +146,9 @@ int pdf_save_page_files(int handle, const Pdf2BmpPageFiles& job, int* written, b
 int pdf_render_page(int handle, int page, int width, int height, int dpi, RasterImage* out);
 
 // Threads used by pdf_save_pages, pdf_save_tiff and pdf_save_page_files;
-// 0 (the default) means one per processor.
+// 0 (the default) means one per processor the run may use (its affinity
+// mask and CPU quota, base/RunShare.h); with one, the pages are drawn on the
+// calling thread.
 void pdf_set_thread_count(int threads);
 
 // The time a page may take to draw: base_ms plus per_megapixel_ms for
@@ -156,8 +158,9 @@ void pdf_set_thread_count(int threads);
 void pdf_set_page_time_limit(int base_ms, int per_megapixel_ms);
 
 // The memory the pages being rendered at once may take, shared by every
-// call of the process; 0 (the default) means a quarter of the machine's
-// memory, and at most half of what was free when the process first asked.
+// call of the process; 0 (the default) means a quarter of the memory the
+// run may use (the machine's, or its cgroup's limit), and at most half of
+// what was free when the process first asked.
 // A page alone is always rendered, however large.
 void pdf_set_memory_budget(std::size_t bytes);
 // The most the pages took at once since the last reset (for tests).

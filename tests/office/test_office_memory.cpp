@@ -1,14 +1,18 @@
-// How many offices a machine runs at once (one per processor, as far as
-// the memory gives each its budget) and the memory budget of one office:
-// half the machine's memory shared by the offices that run at once, never
-// below 1 GiB, or what TESSAVIEW_OFFICE_MEMORY_BUDGET says; and the sizes
-// its messages name.
+// How many offices a run keeps at once (one per processor it may use, as
+// far as its memory gives each its budget) and the memory budget of one
+// office: half the run's memory shared by the pool, never below 1 GiB nor
+// above 4 GiB, never more than half of what the run has, or what
+// TESSAVIEW_OFFICE_MEMORY_BUDGET says; the processors and memory are the
+// run's, its cgroup's limits included; and the sizes its messages name.
+#include "base/RunShare.h"
 #include "office/OfficeMemory.h"
+#include "StandInSystem.h"
 #include "StderrCapture.h"
 
 #include <QTest>
 
 #include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -23,7 +27,11 @@ class TestOfficeMemory : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { qunsetenv("TESSAVIEW_OFFICE_MEMORY_BUDGET"); }
+    void cleanup()
+    {
+        qunsetenv("TESSAVIEW_OFFICE_MEMORY_BUDGET");
+        qunsetenv("TESSAVIEW_SYSTEM_ROOT");
+    }
 
     void officesOfAMachine_data()
     {
@@ -32,17 +40,19 @@ private slots:
         QTest::addColumn<int>("offices");
         QTest::addColumn<qint64>("budget");
         QTest::newRow("24 GiB, 8 processors") << 8 << 24 * GiB << 8 << 3 * GiB / 2;
-        QTest::newRow("one processor") << 1 << 24 * GiB << 1 << 12 * GiB;
-        QTest::newRow("small machine: 2 processors, 4 GiB") << 2 << 4 * GiB << 2 << GiB;
+        QTest::newRow("one processor: not half the machine") << 1 << 24 * GiB << 1 << 4 * GiB;
+        QTest::newRow("2 processors, 4 GiB") << 2 << 4 * GiB << 2 << GiB;
         QTest::newRow("little memory: 16 processors, 8 GiB") << 16 << 8 * GiB << 4 << GiB;
         QTest::newRow("little memory: 8 processors, 3 GiB") << 8 << 3 * GiB << 1 << 3 * GiB / 2;
-        QTest::newRow("less than 2 GiB: one office at the floor") << 4 << GiB << 1 << GiB;
+        QTest::newRow("less than 2 GiB: one office of half of it") << 4 << GiB << 1 << GiB / 2;
+        QTest::newRow("a little memory: 1.5 GiB") << 2 << 3 * GiB / 2 << 1 << 3 * GiB / 4;
         QTest::newRow("large machine") << 64 << 512 * GiB << 64 << 4 * GiB;
+        QTest::newRow("large memory, few processors") << 4 << 256 * GiB << 4 << 4 * GiB;
         QTest::newRow("no processor counts as one") << 0 << 8 * GiB << 1 << 4 * GiB;
     }
 
     // One office per processor, bounded by memory, and the budgets of all
-    // of them together within half the machine's memory.
+    // of them together within half the run's memory.
     void officesOfAMachine()
     {
         QFETCH(int, processors);
@@ -51,8 +61,7 @@ private slots:
         QFETCH(qint64, budget);
         QCOMPARE(OfficeCountFor(processors, machine), offices);
         QCOMPARE(OfficeMemoryBudgetFor(machine, offices), budget);
-        if (machine >= 2 * GiB)
-            QVERIFY(offices * budget <= machine / 2);
+        QVERIFY(offices * budget <= machine / 2);
     }
 
     // This machine's pool, no larger than the processors the process may
@@ -65,7 +74,58 @@ private slots:
         const int offices = DefaultOfficeCount();
         QVERIFY(offices >= 1);
         QVERIFY(offices <= CPU_COUNT(&usable));
-        QCOMPARE(OfficeMemoryBudget(), OfficeMemoryBudgetFor(MachineMemoryBytes(), offices));
+        QCOMPARE(OfficeMemoryBudget(), OfficeMemoryBudgetFor(ThisRunShare().memoryBytes, offices));
+    }
+
+    // A pool worker keeps to one processor of its own and makes its office
+    // there: the office's budget is still one of the pool's, not that of a
+    // run of one processor.
+    void anOfficeMadeOnAKeptThreadHasThePoolsBudget()
+    {
+        if (DefaultOfficeCount() < 2)
+            QSKIP("needs a pool of two offices");
+        const qint64 budget = OfficeMemoryBudget();
+        qint64 kept = -1;
+        std::thread worker([&] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(::sched_getcpu(), &one);
+            if (::sched_setaffinity(0, sizeof one, &one) == 0)
+                kept = OfficeMemoryBudget();
+        });
+        worker.join();
+        QCOMPARE(kept, budget);
+    }
+
+    void officesOfALimitedRun_data()
+    {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<qint64>("memory");
+        QTest::addColumn<int>("offices");
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("2 processors, 4 GiB") << 2 << 4 * GiB << 2 << GiB;
+        QTest::newRow("1 processor, 3 GiB") << 1 << 3 * GiB << 1 << 3 * GiB / 2;
+        QTest::newRow("2 processors, 1 GiB") << 2 << GiB << 1 << GiB / 2;
+    }
+
+    // A run held to fewer processors and less memory than the machine has,
+    // by the quota and the limit of its cgroup (stand-in files): its pool
+    // and every office's budget follow them.
+    void officesOfALimitedRun()
+    {
+        QFETCH(int, processors);
+        QFETCH(qint64, memory);
+        QFETCH(int, offices);
+        QFETCH(qint64, budget);
+        cpu_set_t usable;
+        CPU_ZERO(&usable);
+        QCOMPARE(::sched_getaffinity(0, sizeof usable, &usable), 0);
+        if (CPU_COUNT(&usable) < processors || MachineMemoryBytes() < memory)
+            QSKIP("the machine is smaller than the limit");
+        const StandInSystem system(StandInSystem::limitedV2(processors, memory));
+        qputenv("TESSAVIEW_SYSTEM_ROOT", system.root().toLocal8Bit());
+        QCOMPARE(DefaultOfficeCount(), offices);
+        QCOMPARE(OfficeMemoryBudget(), budget);
     }
 
     void budgetOfOneOffice_data()
@@ -75,8 +135,11 @@ private slots:
         QTest::addColumn<qint64>("budget");
         QTest::newRow("24 GiB shared by 4 offices") << 24 * GiB << 4 << 3 * GiB;
         QTest::newRow("one office has half") << 8 * GiB << 1 << 4 * GiB;
+        QTest::newRow("but no more than 4 GiB") << 24 * GiB << 1 << 4 * GiB;
         QTest::newRow("never below 1 GiB") << 4 * GiB << 8 << GiB;
+        QTest::newRow("nor more than half the memory") << GiB << 8 << GiB / 2;
         QTest::newRow("no count counts as one") << 8 * GiB << 0 << 4 * GiB;
+        QTest::newRow("memory unknown: the floor") << qint64(0) << 4 << GiB;
     }
 
     void budgetOfOneOffice()
@@ -108,11 +171,11 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(qint64, budget);
         qputenv("TESSAVIEW_OFFICE_MEMORY_BUDGET", value);
-        const qint64 formula = OfficeMemoryBudgetFor(MachineMemoryBytes(), 4);
+        const qint64 formula = OfficeMemoryBudgetFor(ThisRunShare().memoryBytes, DefaultOfficeCount());
         StderrCapture err;
         // Every office asks; a value that is not read is said once.
         for (int office = 0; office < 3; ++office)
-            QCOMPARE(OfficeMemoryBudget(4), budget >= 0 ? budget : formula);
+            QCOMPARE(OfficeMemoryBudget(), budget >= 0 ? budget : formula);
         const QString said = err.text();
         if (budget >= 0 || value.isEmpty())
             QCOMPARE(said, QString());
