@@ -204,8 +204,9 @@ private slots:
 
         const QStringList failed = user.logLines(QStringLiteral("run.log")).filter(QStringLiteral("Job #"));
         QVERIFY2(failed.size() == 1, qPrintable(failed.join(u'\n')));
-        QVERIFY2(failed[0].contains(QStringLiteral("The office used more than 1 GB of memory while loading ") + bomb
-                                    + QStringLiteral(" and was stopped.")),
+        QVERIFY2(failed[0].contains(QStringLiteral("The office used more than 1 GB of memory while loading it and was "
+                                                   "stopped. - ")
+                                    + bomb),
                  qPrintable(failed[0]));
         QVERIFY(!QFileInfo::exists(user.path("out/c-bomb.pdf")));
         for (const QString& name : std::as_const(names)) {

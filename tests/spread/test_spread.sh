@@ -146,7 +146,7 @@ gather_and_rerun() {
   run_block spread-gather "$w" || fail "$form: gathering failed: $(cat "$w/spread-gather.out")"
   [ "$(grep -c '^Date: ' "$w/all.log")" = 4 ] || fail "$form: all.log does not hold the logs of the four parts: $(cat "$w/all.log")"
   [ "$(grep -c '^Conversion Successful$' "$w/all.log")" = 3 ] || fail "$form: all.log does not show three parts that succeeded"
-  grep -qxF "Job # 2  Unable to open the input file. - cannot open $w/in/late.pdf: No such file or directory - $w/in/late.pdf" "$w/all.log" \
+  grep -qxF "Job # 2  Unable to open the input file. - cannot open: No such file or directory - $w/in/late.pdf" "$w/all.log" \
     || fail "$form: all.log does not name the failed item: $(cat "$w/all.log")"
   cmp -s <(task_lines "$w/failed.KRJ") <(task_lines "$w/big.KRJ" | sed -n 5p) \
     || fail "$form: failed.KRJ does not hold exactly the failed item's task: $(cat -A "$w/failed.KRJ")"
