@@ -23,8 +23,9 @@ done
 
 root=$(mktemp -d "$3/spread.XXXXXX")
 trap 'rm -rf "$root"' EXIT
-# A machine without a display and without settings of its own.
-unset DISPLAY WAYLAND_DISPLAY TESSAVIEW_DATA_DIR
+# A machine without a display and without settings of its own; SHELL unset,
+# as in a service.
+unset DISPLAY WAYLAND_DISPLAY TESSAVIEW_DATA_DIR SHELL
 mkdir -p "$root/home" "$root/bin" "$root/tmp" "$root/hosts"
 export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_CACHE_HOME=$root/cache
 export XDG_RUNTIME_DIR=$root/run TMPDIR=$root/tmp
