@@ -107,6 +107,12 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
     Reference<css::document::XTypeDetection> detection; // made on the first load of each office
     std::set<UnoOfficeDocument::Private*> documents;
     std::function<void(const QString&)> saveHook;
+    // One hidden frame of the office serves the view of one document after
+    // another: the office then does not make and tear down a frame, its
+    // window and the services behind them for every document. A document
+    // loaded while another holds it gets a frame of its own.
+    Reference<css::frame::XFrame> viewFrame;
+    bool viewFrameInUse = false;
 
     ~Private() { quit(); }
 
@@ -127,6 +133,8 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
     void dropOffice()
     {
         process.stop(0);
+        viewFrame.clear();
+        viewFrameInUse = false;
         desktop.clear();
         detection.clear();
         context.clear();
@@ -280,6 +288,55 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         return status;
     }
 
+    // Attaches the view of a model; true when it is in the shared frame.
+    bool attachView(const Reference<css::lang::XComponent>& model,
+                    const Reference<css::task::XInteractionHandler>& handler)
+    {
+        if (viewFrameInUse) {
+            AttachHiddenView(desktop, nullptr, model, handler);
+            return false;
+        }
+        try {
+            if (!viewFrame.is())
+                viewFrame = MakeViewFrame(desktop);
+            AttachHiddenView(desktop, viewFrame, model, handler);
+        } catch (...) {
+            dropViewFrame();
+            throw;
+        }
+        viewFrameInUse = true;
+        return true;
+    }
+
+    // The shared frame lets go of its document's view and waits for the
+    // next one; a frame that fails at it is closed, and the next document
+    // gets a new one.
+    void releaseViewFrame()
+    {
+        viewFrameInUse = false;
+        if (!viewFrame.is())
+            return;
+        try {
+            viewFrame->setComponent(nullptr, nullptr);
+        } catch (const css::uno::Exception&) {
+            dropViewFrame();
+        }
+    }
+
+    void dropViewFrame()
+    {
+        const Reference<css::util::XCloseable> closeable(viewFrame, UNO_QUERY);
+        viewFrame.clear();
+        viewFrameInUse = false;
+        if (closeable.is()) {
+            try {
+                closeable->close(true);
+            } catch (const css::uno::Exception&) {
+                // Gone with the office, or going: the next document gets a new one.
+            }
+        }
+    }
+
     void closeDocument(UnoOfficeDocument::Private& doc)
     {
         if (doc.closed || doc.generation != generation)
@@ -291,6 +348,8 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         guarded(
             Phase::Call, QStringLiteral("closing a document"),
             [&] {
+                if (doc.inViewFrame)
+                    releaseViewFrame();
                 Reference<css::util::XCloseable> closeable(component, UNO_QUERY);
                 if (closeable.is())
                     closeable->close(true);
@@ -311,12 +370,15 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         documents.clear();
         bool agreed = false;
         if (desktop.is() && process.isRunning()) {
+            dropViewFrame();
             Reference<css::frame::XDesktop2> d = desktop;
             desktop.clear();
             // The office ends while it answers, so a broken bridge here is
             // the normal outcome.
             guarded(Phase::Quit, QStringLiteral("quitting"), [&] { agreed = d->terminate(); });
         }
+        viewFrame.clear();
+        viewFrameInUse = false;
         desktop.clear();
         detection.clear();
         context.clear();
@@ -363,9 +425,10 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
 
     std::unique_ptr<OfficeDocument> adopt(const Reference<css::lang::XComponent>& component, const QString& filterName,
                                           bool withFields = true, qint64 sourceBytes = 0,
-                                          const QString& source = QString())
+                                          const QString& source = QString(), bool inViewFrame = false)
     {
         auto p = std::make_unique<UnoOfficeDocument::Private>();
+        p->inViewFrame = inViewFrame;
         p->sourceBytes = sourceBytes;
         p->source = source;
         p->engine = weak_from_this();
@@ -471,6 +534,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
         QString filterName;
         bool unknownType = false;
         bool withFields = true;
+        bool inViewFrame = false;
         OfficeInteractionLog log;
     };
     auto attempt = [&](const OfficeLoadOptions& attemptOptions) {
@@ -497,7 +561,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
             a.model = LoadTextModel(d->context, descriptor);
             try {
                 RemoveComments(a.model, &a.withFields);
-                AttachHiddenView(d->desktop, a.model, handler.get());
+                a.inViewFrame = d->attachView(a.model, handler.get());
             } catch (...) {
                 try {
                     a.model->dispose();
@@ -519,7 +583,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
     withoutPassword.password.clear();
     Attempt first = attempt(withoutPassword);
     if (loaded(first))
-        return d->adopt(first.model, first.filterName, first.withFields, bytes, path);
+        return d->adopt(first.model, first.filterName, first.withFields, bytes, path, first.inViewFrame);
     if (first.status.officeStopped()) {
         status = first.status;
         return nullptr;
@@ -527,7 +591,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
     if (!options.password.isEmpty() && first.log.passwordRequested) {
         Attempt second = attempt(options);
         if (loaded(second))
-            return d->adopt(second.model, second.filterName, second.withFields, bytes, path);
+            return d->adopt(second.model, second.filterName, second.withFields, bytes, path, second.inViewFrame);
         if (second.status.officeStopped()) {
             status = second.status;
             return nullptr;

@@ -1,14 +1,17 @@
 #include "office/OfficeLoader.h"
 
+#include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/frame/FrameSearchFlag.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/uno/RuntimeException.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
@@ -135,13 +138,29 @@ int RemoveComments(const Reference<css::lang::XComponent>& model, bool* otherFie
     return static_cast<int>(comments.size());
 }
 
-void AttachHiddenView(const Reference<css::frame::XDesktop2>& desktop, const Reference<css::lang::XComponent>& model,
+void AttachHiddenView(const Reference<css::frame::XDesktop2>& desktop, const Reference<css::frame::XFrame>& frame,
+                      const Reference<css::lang::XComponent>& model,
                       const Reference<css::task::XInteractionHandler>& handler)
 {
     std::vector<PropertyValue> props;
     props.push_back(makeProperty("Model", Any(Reference<css::frame::XModel>(model, UNO_QUERY_THROW))));
     props.push_back(makeProperty("Hidden", Any(true)));
     props.push_back(makeProperty("InteractionHandler", Any(handler)));
+    if (frame.is()) {
+        Reference<css::frame::XComponentLoader> loader(frame, UNO_QUERY_THROW);
+        loader->loadComponentFromURL("private:object", "_self", 0, toSequence(props));
+        return;
+    }
     Reference<css::frame::XComponentLoader> loader(desktop, UNO_QUERY_THROW);
     loader->loadComponentFromURL("private:object", "_blank", 0, toSequence(props));
+}
+
+Reference<css::frame::XFrame> MakeViewFrame(const Reference<css::frame::XDesktop2>& desktop)
+{
+    Reference<css::frame::XFrame> frame = desktop->findFrame("_blank", css::frame::FrameSearchFlag::CREATE);
+    if (!frame.is())
+        throw css::uno::RuntimeException("The office made no frame for the document's view.");
+    if (const Reference<css::awt::XWindow> window = frame->getContainerWindow(); window.is())
+        window->setVisible(false);
+    return frame;
 }

@@ -11,6 +11,7 @@
 #include "office/OfficeUno.h"
 
 #include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 
 #include <vector>
@@ -43,10 +44,16 @@ css::uno::Reference<css::lang::XComponent> LoadTextModel(
 // *otherFields tells whether it has fields besides.
 int RemoveComments(const css::uno::Reference<css::lang::XComponent>& model, bool* otherFields = nullptr);
 
-// Gives the model a hidden frame and view. Throws what the office throws.
+// Gives the model a hidden view in `frame`, or in a new hidden frame of the
+// desktop when `frame` is null. Throws what the office throws.
 void AttachHiddenView(const css::uno::Reference<css::frame::XDesktop2>& desktop,
+                      const css::uno::Reference<css::frame::XFrame>& frame,
                       const css::uno::Reference<css::lang::XComponent>& model,
                       const css::uno::Reference<css::task::XInteractionHandler>& handler);
+
+// A hidden frame of the desktop of its own, for one document's view after
+// another. Throws what the office throws.
+css::uno::Reference<css::frame::XFrame> MakeViewFrame(const css::uno::Reference<css::frame::XDesktop2>& desktop);
 
 // The value of one property of a descriptor, or an empty text.
 QString DescriptorText(const std::vector<css::beans::PropertyValue>& descriptor, const char* name);

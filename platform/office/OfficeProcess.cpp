@@ -5,6 +5,7 @@
 #include "office/OfficeExtensionCache.h"
 #include "office/OfficeMemory.h"
 #include "office/OfficeProfiles.h"
+#include "office/OfficeSearchPath.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -168,11 +170,16 @@ bool OfficeProcess::start(const QString& program, QString& error)
     // profile folder, so that an office that was killed leaves none in the
     // user's temporary folder: they go with the profile.
     const QByteArray tmpdir = "TMPDIR=" + QFile::encodeName(QDir(m_profileDir).filePath(QStringLiteral("tmp")));
+    // Its PATH offers no GnuPG programs (see OfficeSearchPath.h).
+    const QByteArray searchPath = OfficeProcessSearchPath();
+    const QByteArray pathSetting = "PATH=" + searchPath;
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "PATH=", 5) != 0)
             envp.push_back(*e);
     envp.push_back(const_cast<char*>(tmpdir.constData()));
+    if (!searchPath.isEmpty() || std::getenv("PATH"))
+        envp.push_back(const_cast<char*>(pathSetting.constData()));
     envp.push_back(nullptr);
     const pid_t parent = ::getpid();
 

@@ -4,6 +4,7 @@
 // pid (and its own process group), never looked up by name.
 #include "base/StopSignals.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <mutex>

@@ -117,6 +117,7 @@ struct UnoOfficeDocument::Private
     bool withFields = true; // the load found fields besides comments (a new document: unknown)
     qint64 sourceBytes = 0; // the size of the file it was loaded from: its calls' time limits grow with it
     QString source;         // that file, named when the office fails on the document
+    bool inViewFrame = false; // shown in the engine's own view frame
 };
 
 // A new engine of the module.

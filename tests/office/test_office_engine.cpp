@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <map>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -183,6 +184,40 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.simplified().contains(expected), qPrintable(text));
         QVERIFY(leftoverTempFiles().isEmpty());
+    }
+
+    // Documents open in one office at the same time, one closed between
+    // the saves of the others: each saves its own text, whichever frame of
+    // the office shows it.
+    void documentsOpenTogetherEachSaveTheirOwn()
+    {
+        OfficeLoadOptions load;
+        load.format = OfficeInputFormat::WordProcessing;
+        std::map<QString, std::unique_ptr<OfficeDocument>> open;
+        const auto openOne = [&](const QString& name) {
+            const QString input = makeDocument(name + QStringLiteral(".docx"), OfficeOutputFormat::Docx,
+                                               "Text of " + name.toUtf8());
+            OfficeStatus status;
+            open[name] = m_engine->load(input, load, status);
+            QVERIFY2(open[name], qPrintable(status.message));
+        };
+        const auto saveOne = [&](const QString& name, const QString& as) {
+            const QString pdf = path(as + QStringLiteral(".pdf"));
+            const OfficeStatus status = open[name]->save(pdf, OfficeSaveOptions{});
+            QVERIFY2(status.ok(), qPrintable(status.message));
+            QCOMPARE(pdfText(pdf).simplified(), QStringLiteral("Text of ") + name);
+        };
+        openOne(QStringLiteral("first"));
+        openOne(QStringLiteral("second"));
+        saveOne(QStringLiteral("second"), QStringLiteral("second-1"));
+        open.erase(QStringLiteral("first"));
+        openOne(QStringLiteral("third"));
+        saveOne(QStringLiteral("third"), QStringLiteral("third-1"));
+        saveOne(QStringLiteral("second"), QStringLiteral("second-2"));
+        open.erase(QStringLiteral("third"));
+        openOne(QStringLiteral("fourth"));
+        saveOne(QStringLiteral("fourth"), QStringLiteral("fourth-1"));
+        saveOne(QStringLiteral("second"), QStringLiteral("second-3"));
     }
 
     void documentOutputs_data()
