@@ -4,7 +4,6 @@
 // pid (and its own process group), never looked up by name.
 #include "base/StopSignals.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <mutex>
