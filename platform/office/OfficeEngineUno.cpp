@@ -175,9 +175,23 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             watchdog.disarm();
             throw;
         }
-        const OfficeWatchdog::Expiry expired = watchdog.disarm();
+        OfficeWatchdog::Expiry expired = watchdog.disarm();
         if (phase == Phase::Quit && expired == OfficeWatchdog::Expiry::None)
             return status; // the office ends while it answers: the caller waits for it
+        if (!status.ok() && !bridgeGone && expired == OfficeWatchdog::Expiry::None && phase != Phase::Probe
+            && context.is()) {
+            // A call that fails because the office was just killed can
+            // fail with an error of its own before the process is seen to
+            // end: a failed load would then pass for a file of the wrong
+            // kind, and be tried again as another. A round trip tells.
+            watchdog.arm(kProbeTimeoutMs);
+            try {
+                context->getServiceManager();
+            } catch (const css::uno::Exception&) {
+                bridgeGone = true;
+            }
+            expired = watchdog.disarm();
+        }
         if (expired == OfficeWatchdog::Expiry::Memory) {
             dropOffice();
             const QString on = document.isEmpty() || what.contains(document)
