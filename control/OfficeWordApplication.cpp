@@ -266,14 +266,13 @@ OfficeLoadOptions WordSourceLoadOptions(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return options; // the load says what is wrong with it
     const QByteArray head = file.read(4096);
-    const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
     // A document in a container is one whatever its name says, and bytes
     // that are no text (a PDF among them) are never shown as text: the
     // office's detection takes both, and it refuses what is not a
     // word-processing document.
     if (head.startsWith("{\\rtf") || head.startsWith("PK\x03\x04") || head.startsWith("\xD0\xCF\x11\xE0"))
         return options;
-    if (head.startsWith("%PDF-") || (!utf16 && head.contains('\0')))
+    if (HoldsNoText(head))
         return options;
     switch (kind) {
     case SourceKind::Html:

@@ -191,7 +191,8 @@ void CFileSearch::SearchLinkedFolders()
 // `parentFd`. Each file's path is decoded whole, once. Links to files are
 // listed like the files; links to folders are queued for
 // SearchLinkedFolders. Only regular files are listed: a pipe or device
-// would hang whoever opens it.
+// would hang whoever opens it, so a matching name of one, or of a link to
+// one, is met as unreachable.
 void CFileSearch::SearchFolder(int parentFd, const char* entry, Opening opening, QByteArray& path,
                                qsizetype folderTextLength)
 {
@@ -267,6 +268,7 @@ void CFileSearch::SearchFolder(int parentFd, const char* entry, Opening opening,
             continue;
         }
         int linkError = 0;
+        bool notRegular = false;
         if (type == DT_LNK) {
             if (::fstatat(fd, name, &st, 0) != 0) {
                 // Dangling, or a loop of links: no file behind the name.
@@ -279,12 +281,12 @@ void CFileSearch::SearchFolder(int parentFd, const char* entry, Opening opening,
                 }
                 continue;
             } else if (!S_ISREG(st.st_mode)) {
-                continue;
+                notRegular = true;
             } else {
                 size = st.st_size;
             }
         } else if (type != DT_REG) {
-            continue;
+            notRegular = true;
         }
 
         path.append(name);
@@ -298,6 +300,8 @@ void CFileSearch::SearchFolder(int parentFd, const char* entry, Opening opening,
             continue;
         if (linkError != 0)
             m_unreachable.append({filename, linkError, false});
+        else if (notRegular)
+            m_unreachable.append({filename, 0, false, true});
         else if (tooLong)
             m_unreachable.append({filename, ENAMETOOLONG, false});
         else

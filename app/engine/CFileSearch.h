@@ -53,14 +53,16 @@ Q_DECLARE_TYPEINFO(CFile, Q_RELOCATABLE_TYPE);
 
 // A file or folder the search met but cannot reach: a sub-folder that
 // could not be opened or read; a matching name that is a link leading
-// nowhere (dangling, or a loop of links); or a matching file whose path is
-// longer than the system lets a program open. errnoValue gives the
-// system's reason.
+// nowhere (dangling, or a loop of links); a matching name of no regular
+// file (a pipe, a socket, a device, or a link to one); or a matching file
+// whose path is longer than the system lets a program open. errnoValue
+// gives the system's reason, where there is one.
 struct UnreachableEntry
 {
     QString path;        // a folder's path ends in "/"
     int errnoValue = 0;
     bool folder = false;
+    bool notRegular = false;
 };
 
 class CFileSearch

@@ -29,7 +29,10 @@ bool bGetFilesMatchingSpec(bool bDoSubFolders, QString& sErr, const QString& spe
     if (reported) {
         QList<UnreachableInput> met;
         for (const UnreachableEntry& entry : search.Unreachable())
-            met.append({entry.path, QString::fromLocal8Bit(std::strerror(entry.errnoValue)), entry.folder});
+            met.append({entry.path,
+                        entry.notRegular ? Translate(QStringLiteral("Not a regular file (a pipe, a socket or a device)"))
+                                         : QString::fromLocal8Bit(std::strerror(entry.errnoValue)),
+                        entry.folder});
         // In the order of the list, as the files are, not as the walk met them.
         if (sort)
             std::stable_sort(met.begin(), met.end(), [](const UnreachableInput& a, const UnreachableInput& b) {

@@ -46,6 +46,13 @@ int RunProgramAndWait(JobEngine& engine, const QString& sProgram, const QString&
                       int lPriorityFlags, int lWaitSeconds, int& lExitCode)
 {
     MainFormState& form = engine.form;
+    // -1 waits for the end; any other wait below 0 would give up at once
+    // and leave the program running. The task's checks refuse it, and a
+    // job's row that holds one is refused here.
+    if (lWaitSeconds < -1) {
+        engine.sProcessNote = Translate(QStringLiteral("Wait time cannot be negative"));
+        return specialcode::LaunchFailed;
+    }
     const QString program = ExpandPathMacros(sProgram);
     QStringList arguments;
     if (!SplitShellWords(ExpandPathMacros(sArguments), arguments)) {

@@ -89,8 +89,22 @@ PageLayoutFault CheckPageLayout(int width, int height, int left, int top, int ri
 
 int ValidateOverrideSettings(const MainFormState& form, clsConversionOptions& o)
 {
-    if (o.sActionToDo.contains(u'S') || o.lConversionMethod == kWordMethod)
+    if (o.sActionToDo.contains(u'S'))
         return 0;
+    const bool pdfOutput = o.lTargetFileType == filetype::Pdf || o.lTargetFileType == filetype::PdfA;
+    if (o.lConversionMethod == kWordMethod) {
+        // A PDF asked for with a password must not come out open to all.
+        if (pdfOutput && form.bOverridePDFSettings
+            && (!form.sVyxPDFUserPassword.isEmpty() || !form.sVyxPDFMasterPassword.isEmpty()))
+            return refuse(o, kErrPdfPasswordOnWordRoute,
+                          (form.sVyxPDFUserPassword.isEmpty() ? tr("PDF Permissions Password")
+                                                              : tr("PDF Document Open Password"))
+                              + QStringLiteral(": ")
+                              + tr("the Word route (conversion method 1) writes PDFs without a password, so this PDF "
+                                   "would open without one. Convert it with another method, or leave out the PDF "
+                                   "passwords."));
+        return 0;
+    }
 
     // Only a PDF output keeps the passwords: the PDF an image is made from
     // is written without them.

@@ -15,6 +15,10 @@
 #include "jobs/TaskRowTexts.h"
 #include "jobs/ValidationInternal.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 using namespace validation_detail;
 
 namespace {
@@ -61,6 +65,16 @@ QString translatedReason(const QString& reason)
 QString notAFolderText(const QString& path, const QString& sep)
 {
     return tr("Output Folder") + sep + path + sep + tr("is not a folder.");
+}
+
+// What is wrong with an input file that no task can read: it is missing,
+// or it is a pipe, a socket or a device, which would hang whoever read it.
+QString inputFileMissingReason(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return tr("is not a regular file (a pipe, a socket or a device).");
+    return tr("does not exist.");
 }
 
 // Message pieces both reporters share; `sep` joins the pieces.
@@ -247,6 +261,7 @@ bool WindowReport::run(bool offerRecommendation)
         closingBox(TaskRowTextsMessage(m_o, kTwoBreaks));
         return false;
     case kErrPdfPasswordTooLong:
+    case kErrPdfPasswordOnWordRoute:
     case kErrPageLeavesNoRoom:
         closingBox(m_o.sErr);   // the validator's reason
         return false;
@@ -311,7 +326,8 @@ bool WindowReport::run(bool offerRecommendation)
             return false;
         }
         return box(tr("Unable to add/update: ") + kTwoBreaks + tr("Input File") + kTwoBreaks + m_o.sOriginalFile
-                       + kTwoBreaks + tr("does not exist.") + QStringLiteral("\n\n") + tr("Add anyway?"),
+                       + kTwoBreaks + inputFileMissingReason(m_o.sOriginalFile) + QStringLiteral("\n\n")
+                       + tr("Add anyway?"),
                    MessageButtons::YesNo)
                == MessageAnswer::Yes;
     case taskerror::OutputNeedsWildcard: {
@@ -343,6 +359,7 @@ QString commandLineText(const clsConversionOptions& o)
     case kErrTaskTextNotStorable:
         return TaskRowTextsMessage(o, kCrLf);
     case kErrPdfPasswordTooLong:
+    case kErrPdfPasswordOnWordRoute:
     case kErrPageLeavesNoRoom:
         return o.sErr;
     case taskerror::FindStringEmpty:
@@ -380,7 +397,7 @@ QString commandLineText(const clsConversionOptions& o)
     case taskerror::OutputHasWildcard:
         return outputWildcardText(o, kCrLf, kNotUnlessInput);
     case taskerror::InputFileMissing:
-        return tr("Input File") + kCrLf + o.sOriginalFile + kCrLf + tr("does not exist.");
+        return tr("Input File") + kCrLf + o.sOriginalFile + kCrLf + inputFileMissingReason(o.sOriginalFile);
     case taskerror::OutputNeedsWildcard:
         return needsWildcardText(kCrLf);
     case taskerror::InputFolderMissing:

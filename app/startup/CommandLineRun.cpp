@@ -153,6 +153,8 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
     // A run a signal stopped did not do all it was asked.
     const int stopSignal = StopSignalNumber();
     failed = failed || stopSignal != 0;
+    // What the log says below is the run's outcome, and its exit status.
+    NoteRunOutcomeTold(stopSignal);
 
     const FlexGrid& grid = form.fgLog;
     for (int r = 1; r <= grid.Rows() - 2; ++r)

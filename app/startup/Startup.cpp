@@ -75,9 +75,8 @@ void WatchStopSignals()
     });
 }
 
-int StatusUnlessStopped(int status)
+int StatusUnlessStopped(int status, int signal)
 {
-    const int signal = StopSignalNumber();
     return signal != 0 ? StopExitStatus(signal) : status;
 }
 
@@ -94,7 +93,7 @@ int Main(const QStringList& arguments, const StartupHooks& hooks)
     // profiles behind; every start removes them, an automation start too.
     SweepStaleTemporaryFolders();
     if (IsAutomationStart(arguments))
-        return StatusUnlessStopped(RunAutomationServer(arguments, hooks));
+        return StatusUnlessStopped(RunAutomationServer(arguments, hooks), StopSignalNumber());
 
     AcquireGlobalMutex();
     G_IniFilePath = GetIniFilePath(kProductCode);
@@ -109,5 +108,8 @@ int Main(const QStringList& arguments, const StartupHooks& hooks)
     G_bCommandLineMode = !arguments.isEmpty();
     MainFormState form;
     ReloadMainFormSettings(form, hooks);
-    return StatusUnlessStopped(ExitStatusForRunCode(RunCommandLine(form, arguments, hooks), hooks));
+    // A signal that comes once the run has told its outcome changes it no
+    // more: the log and the exit status agree.
+    const int status = ExitStatusForRunCode(RunCommandLine(form, arguments, hooks), hooks);
+    return StatusUnlessStopped(status, StoppedRunSignal());
 }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -69,6 +70,14 @@ MessageAnswer QtMessageSink::showMessage(const QString& text, const QString& tit
                     standardButtons(buttons), QApplication::activeWindow());
     if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel)
         box.setDefaultButton(QMessageBox::Yes);
+    if (buttons == MessageButtons::YesNo) {
+        // Escape and the window's close button answer nothing: without a
+        // Cancel of its own the box would take them for No ("Save
+        // Conversion Job?" would throw the job away). A hidden Cancel takes
+        // them, which every caller reads as not Yes, and a question that
+        // may be backed out of, as backing out.
+        box.addButton(QMessageBox::Cancel)->hide();
+    }
     return answerOf(box.exec());
 }
 

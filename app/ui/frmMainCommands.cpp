@@ -287,6 +287,10 @@ bool frmMain::CheckToSaveFileBeforeErasing()
     const MessageAnswer answer = ShowMessage(Translate(QStringLiteral("Save Conversion Job")) + u'?',
                                              Translate(QStringLiteral("Save")), MessageButtons::YesNo,
                                              MessageIcon::Question);
+    // Escape or the box's close button: the job stays as it is, and so
+    // does the window.
+    if (answer == MessageAnswer::Cancel)
+        return false;
     if (answer != MessageAnswer::Yes)
         return true;
     // The user asked for the job to be kept: without a saved file, it stays.

@@ -234,14 +234,35 @@ struct Limits {
     std::int64_t free = kNoLimit; // the least room below a memory limit
 };
 
-void takeMemoryLimit(Limits& limits, std::int64_t limit, const std::string& usageFile)
+// The bytes of the key `key` in a cgroup's memory.stat ("key value"
+// lines); 0 when it does not say.
+std::int64_t statValue(const std::string& statFile, const std::string& key)
+{
+    const std::optional<std::string> text = readSmallFile(statFile);
+    if (!text)
+        return 0;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == ' ')
+            return number(line.substr(key.size() + 1)).value_or(0);
+    return 0;
+}
+
+// A cgroup's usage counts the page cache of the files it read, which the
+// kernel gives back before it would end a process: the inactive part of
+// that cache is room, as container runtimes reckon a working set.
+void takeMemoryLimit(Limits& limits, std::int64_t limit, const std::string& usageFile,
+                     const std::string& statFile, const std::string& inactiveFileKey)
 {
     if (limit == kNoLimit)
         return;
     limits.memory = std::min(limits.memory, limit);
-    const std::int64_t used = byteLimit(usageFile);
-    if (used != kNoLimit)
-        limits.free = std::min(limits.free, std::max<std::int64_t>(0, limit - used));
+    std::int64_t used = byteLimit(usageFile);
+    if (used == kNoLimit)
+        return;
+    used -= std::min(used, statValue(statFile, inactiveFileKey));
+    limits.free = std::min(limits.free, std::max<std::int64_t>(0, limit - used));
 }
 
 void readUnified(Limits& limits, const std::string& folder)
@@ -252,7 +273,7 @@ void readUnified(Limits& limits, const std::string& folder)
             limits.processors = std::min(limits.processors, processorsOfQuota(number(fields[0]), number(fields[1])));
     }
     takeMemoryLimit(limits, std::min(byteLimit(folder + "/memory.max"), byteLimit(folder + "/memory.high")),
-                    folder + "/memory.current");
+                    folder + "/memory.current", folder + "/memory.stat", "inactive_file");
 }
 
 void readCpuV1(Limits& limits, const std::string& folder)
@@ -266,7 +287,8 @@ void readCpuV1(Limits& limits, const std::string& folder)
 
 void readMemoryV1(Limits& limits, const std::string& folder)
 {
-    takeMemoryLimit(limits, byteLimit(folder + "/memory.limit_in_bytes"), folder + "/memory.usage_in_bytes");
+    takeMemoryLimit(limits, byteLimit(folder + "/memory.limit_in_bytes"), folder + "/memory.usage_in_bytes",
+                    folder + "/memory.stat", "total_inactive_file");
 }
 
 // MemAvailable of /proc/meminfo in bytes; kNoLimit when it does not say.
@@ -311,7 +333,7 @@ RunShare ReadRunShare(const std::string& root, int processors, std::int64_t memo
     const std::int64_t memory = std::min(memoryBytes > 0 ? memoryBytes : kNoLimit, limits.memory);
     share.memoryBytes = memory == kNoLimit ? 0 : memory;
     const std::int64_t free = std::min(memAvailable(root), limits.free);
-    share.freeBytes = free == kNoLimit ? 0 : free;
+    share.freeBytes = free == kNoLimit ? -1 : free;
     return share;
 }
 

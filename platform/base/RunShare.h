@@ -16,7 +16,10 @@
 // memory.limit_in_bytes. A quota of q over a period of p gives ceil(q / p)
 // processors, at least one. "max", -1, a missing or unreadable file, and a
 // value past any machine's memory (v1 writes 9223372036854771712 for none)
-// are no limit.
+// are no limit. The room left below a memory limit is the limit less the
+// cgroup's usage (memory.current, memory.usage_in_bytes) without the
+// inactive page cache that memory.stat counts (inactive_file,
+// total_inactive_file), which the kernel takes back first.
 #include <cstdint>
 #include <string>
 
@@ -24,9 +27,10 @@ struct RunShare {
     int processors = 1;           // at least one
     std::int64_t memoryBytes = 0; // 0 only when neither the machine nor a limit says
     // What may still be taken when it was read: the system's MemAvailable
-    // and, below a memory limit, the limit less what the cgroup holds; 0
-    // when nothing says.
-    std::int64_t freeBytes = 0;
+    // and, below a memory limit, the limit less what the cgroup holds (0
+    // when it holds all of it, as a cgroup filled by the page cache does);
+    // -1 when nothing says.
+    std::int64_t freeBytes = -1;
 };
 
 // The share of the process whose /proc is below `root` ("/" for this

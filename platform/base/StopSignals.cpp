@@ -15,6 +15,7 @@
 namespace {
 
 std::atomic<int> g_signal{0};
+std::atomic<int> g_toldSignal{-1}; // -1 until a run told its outcome
 int g_wakeFd = -1; // the write end of the watcher's pipe
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -147,6 +148,17 @@ void JoinStopSignals()
 int StopSignalNumber()
 {
     return g_signal.load();
+}
+
+void NoteRunOutcomeTold(int signal)
+{
+    g_toldSignal.store(signal);
+}
+
+int StoppedRunSignal()
+{
+    const int told = g_toldSignal.load();
+    return told >= 0 ? told : g_signal.load();
 }
 
 const char* StopSignalName(int signal)

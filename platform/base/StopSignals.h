@@ -25,6 +25,16 @@ void JoinStopSignals();
 // The number of the signal that asked the process to stop; 0 while none did.
 int StopSignalNumber();
 
+// A run that has told its outcome (its log says whether it was stopped)
+// notes here the signal it told of, 0 for none: a signal that comes after,
+// while the offices quit, still hastens the end, but the work was not
+// stopped by it, and StoppedRunSignal says so.
+void NoteRunOutcomeTold(int signal);
+
+// The signal that stopped the run: the one its outcome told of once it was
+// told, else StopSignalNumber().
+int StoppedRunSignal();
+
 // The usual name of a stop signal ("SIGTERM"); the number for any other.
 const char* StopSignalName(int signal);
 

@@ -181,6 +181,10 @@ Text withoutEmptyLines(const Text& text)
 
 bool IsUnicodeFile(const QString& path)
 {
+    // A pipe or a device named as a text file would hold up whoever opens
+    // it; it is no Unicode file.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -257,6 +257,11 @@ private:
 // UTF-8 sequence cut by their end still counts as valid.
 QString DetectTextEncoding(const QByteArray& bytes, bool wholeFile = true);
 
+// Whether a file that begins with `head` holds bytes that no text has: a
+// PDF, or a NUL byte outside UTF-16 text (a picture, an archive, any other
+// binary file). Such a file is never read as text, HTML or XML.
+bool HoldsNoText(const QByteArray& head);
+
 // The office's own text of a failure without the places in the office's
 // source code that it names ("at ./sfx2/source/doc/sfxbasemodel.cxx:1924",
 // as a text of its own or between parentheses): they tell the user nothing.

@@ -339,15 +339,19 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
 
     void dropViewFrame()
     {
-        const Reference<css::util::XCloseable> closeable(viewFrame, UNO_QUERY);
+        const auto frame = viewFrame;
         viewFrame.clear();
         viewFrameInUse = false;
-        if (closeable.is()) {
-            try {
+        if (!frame.is())
+            return;
+        // Asking a frame of an office that was killed for its interface
+        // throws as a call to it does.
+        try {
+            const Reference<css::util::XCloseable> closeable(frame, UNO_QUERY);
+            if (closeable.is())
                 closeable->close(true);
-            } catch (const css::uno::Exception&) {
-                // Gone with the office, or going: the next document gets a new one.
-            }
+        } catch (const css::uno::Exception&) {
+            // Gone with the office, or going: the next document gets a new one.
         }
     }
 

@@ -134,6 +134,12 @@ QString DetectTextEncoding(const QByteArray& bytes, bool wholeFile)
     return QStringLiteral("MS_1252");
 }
 
+bool HoldsNoText(const QByteArray& head)
+{
+    const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    return head.startsWith("%PDF-") || (!utf16 && head.contains('\0'));
+}
+
 QString InputFormatName(OfficeInputFormat format)
 {
     switch (format) {
@@ -183,6 +189,14 @@ bool PlanLoad(const QString& path, const OfficeLoadOptions& options, OfficeLoadP
         return false;
     }
 
+    if (options.format != OfficeInputFormat::WordProcessing && HoldsNoText(file.read(kSniffBytes))) {
+        // Read as text, a PDF or a picture would come out as pages of
+        // stray characters, or keep the office busy for a long time.
+        status = {OfficeFailure::WrongFormat,
+                  QStringLiteral("The file %1 is not %2.").arg(path, InputFormatName(options.format))};
+        return false;
+    }
+    file.seek(0);
     switch (options.format) {
     case OfficeInputFormat::WordProcessing:
         return true; // the office tells DOC, DOCX and RTF apart by content

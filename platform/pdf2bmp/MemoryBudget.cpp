@@ -12,7 +12,7 @@ std::size_t defaultLimit()
 {
     const RunShare share = ThisRunShare();
     std::size_t limit = share.memoryBytes > 0 ? static_cast<std::size_t>(share.memoryBytes) / 4 : std::size_t{1} << 30;
-    if (share.freeBytes > 0)
+    if (share.freeBytes >= 0)
         limit = std::min(limit, static_cast<std::size_t>(share.freeBytes) / 2);
     return std::max(limit, std::size_t{64} << 20);
 }

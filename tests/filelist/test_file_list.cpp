@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -277,8 +278,8 @@ private slots:
 
     // A folder that a link leads back to is not walked again, so a link back
     // up the tree cannot loop; links to files are listed with the size of
-    // their target; a dangling link is reported, not listed; a pipe is
-    // neither.
+    // their target; a dangling link is reported, not listed; so is a pipe,
+    // which is never opened.
     void linksAndSpecialFiles()
     {
         Tree tree;
@@ -306,10 +307,16 @@ private slots:
         // The folder linked as "sublink" is listed once, under its own name.
         QCOMPARE(found, tree.paths({u"link.txt"_s, u"real.txt"_s, u"sub/inner.txt"_s}));
         QCOMPARE(linkSize, qint64(12));
-        QCOMPARE(search.Unreachable().size(), 1);
-        QCOMPARE(search.Unreachable().at(0).path, tree.at(u"dangling.txt"_s));
-        QCOMPARE(search.Unreachable().at(0).errnoValue, ENOENT);
-        QCOMPARE(search.TotalSearched(), qsizetype(4));
+        QList<UnreachableEntry> unreachable = search.Unreachable();
+        std::sort(unreachable.begin(), unreachable.end(),
+                  [](const UnreachableEntry& a, const UnreachableEntry& b) { return a.path < b.path; });
+        QCOMPARE(unreachable.size(), 2);
+        QCOMPARE(unreachable.at(0).path, tree.at(u"dangling.txt"_s));
+        QCOMPARE(unreachable.at(0).errnoValue, ENOENT);
+        QVERIFY(!unreachable.at(0).notRegular);
+        QCOMPARE(unreachable.at(1).path, tree.at(u"pipe.txt"_s));
+        QVERIFY(unreachable.at(1).notRegular);
+        QCOMPARE(search.TotalSearched(), qsizetype(5));
     }
 
     // Names the mask matches that lead nowhere (a dangling link, a loop of

@@ -837,6 +837,30 @@ private slots:
     // The watchdog's limit is a base plus a time per megabyte of the
     // document it was loaded from: an office that hangs on a small document
     // is stopped soon, on a large one only after the larger limit.
+    // An engine that goes while its office hangs, and that office is then
+    // killed (as a stop signal's action kills it), ends all the same: the
+    // calls it was making fail with the office's end, and none of their
+    // failures passes out of it (which would end the program).
+    void anEngineGoesWhileItsOfficeIsKilled()
+    {
+        const QString input = write(QStringLiteral("frame.rtf"), Rtf("Shown in the office's frame"));
+        std::unique_ptr<OfficeEngine> engine = OfficeEngine::Create();
+        engine->setKeepAlive(true);
+        const OfficeStatus status = engine->convert(input, OfficeLoadOptions{}, path(QStringLiteral("frame.pdf")),
+                                                    OfficeSaveOptions{});
+        QVERIFY2(status.ok(), qPrintable(status.message));
+        const pid_t pid = engine->processId();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        std::thread killer([pid] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ::kill(pid, SIGKILL);
+        });
+        engine.reset();
+        killer.join();
+        QVERIFY(!ProcessExists(pid));
+    }
+
     void watchdogLimitGrowsWithTheDocument_data()
     {
         QTest::addColumn<int>("bytes");

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr qint64 GiB = qint64(1) << 30;
+constexpr qint64 kFreeUnknown = -1; // nothing says what is free
 
 using Files = StandInSystem::Files;
 
@@ -48,27 +49,27 @@ private slots:
         QTest::addColumn<qint64>("free"); // 0: nothing says
 
         QTest::newRow("v2: a pod of 2 processors and 4 GB on a large node")
-            << StandInSystem::limitedV2(2, 4 * GiB) << 64 << 256 * GiB << 2 << 4 * GiB << qint64(0);
+            << StandInSystem::limitedV2(2, 4 * GiB) << 64 << 256 * GiB << 2 << 4 * GiB << kFreeUnknown;
         QTest::newRow("v2: max is no limit")
             << Files{{"/proc/self/cgroup", "0::/user.slice/session-2.scope\n"},
                      {"/proc/self/mountinfo", kUnifiedMount},
                      {"/sys/fs/cgroup/user.slice/session-2.scope/cpu.max", "max 100000\n"},
                      {"/sys/fs/cgroup/user.slice/session-2.scope/memory.max", "max\n"},
                      {"/sys/fs/cgroup/user.slice/session-2.scope/memory.high", "max\n"}}
-            << 8 << 24 * GiB << 8 << 24 * GiB << qint64(0);
+            << 8 << 24 * GiB << 8 << 24 * GiB << kFreeUnknown;
         QTest::newRow("v2: a part of a processor counts as one")
             << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
                      {"/sys/fs/cgroup/job/cpu.max", "150000 100000\n"}}
-            << 8 << 24 * GiB << 2 << 24 * GiB << qint64(0);
+            << 8 << 24 * GiB << 2 << 24 * GiB << kFreeUnknown;
         QTest::newRow("v2: less than a processor is one")
             << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
                      {"/sys/fs/cgroup/job/cpu.max", "5000 100000\n"}}
-            << 8 << 24 * GiB << 1 << 24 * GiB << qint64(0);
+            << 8 << 24 * GiB << 1 << 24 * GiB << kFreeUnknown;
         QTest::newRow("v2: memory.high below memory.max")
             << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
                      {"/sys/fs/cgroup/job/memory.max", "4294967296\n"},
                      {"/sys/fs/cgroup/job/memory.high", "3221225472\n"}}
-            << 8 << 24 * GiB << 8 << 3 * GiB << qint64(0);
+            << 8 << 24 * GiB << 8 << 3 * GiB << kFreeUnknown;
         QTest::newRow("v2: limits on parents of a nested cgroup")
             << Files{{"/proc/self/cgroup", "0::/kubepods.slice/pod7.slice/cri-1.scope\n"},
                      {"/proc/self/mountinfo", kUnifiedMount},
@@ -78,13 +79,13 @@ private slots:
                      {"/sys/fs/cgroup/kubepods.slice/memory.max", "2147483648\n"},
                      {"/sys/fs/cgroup/kubepods.slice/pod7.slice/memory.max", "8589934592\n"},
                      {"/sys/fs/cgroup/kubepods.slice/pod7.slice/cri-1.scope/memory.max", "max\n"}}
-            << 64 << 256 * GiB << 3 << 2 * GiB << qint64(0);
+            << 64 << 256 * GiB << 3 << 2 * GiB << kFreeUnknown;
         QTest::newRow("v2: the affinity mask is smaller than the quota")
             << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
                      {"/sys/fs/cgroup/job/cpu.max", "400000 100000\n"}}
-            << 2 << 24 * GiB << 2 << 24 * GiB << qint64(0);
+            << 2 << 24 * GiB << 2 << 24 * GiB << kFreeUnknown;
         QTest::newRow("v2: a limit above the machine's memory")
-            << StandInSystem::limitedV2(4, 64 * GiB) << 8 << 24 * GiB << 4 << 24 * GiB << qint64(0);
+            << StandInSystem::limitedV2(4, 64 * GiB) << 8 << 24 * GiB << 4 << 24 * GiB << kFreeUnknown;
         QTest::newRow("v2: free is the room left below the limit, and no more than the system has")
             << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
                      {"/proc/meminfo", "MemTotal:       25165824 kB\nMemFree:         1048576 kB\n"
@@ -92,6 +93,27 @@ private slots:
                      {"/sys/fs/cgroup/job/memory.max", "4294967296\n"},
                      {"/sys/fs/cgroup/job/memory.current", "1073741824\n"}}
             << 8 << 24 * GiB << 8 << 4 * GiB << 3 * GiB;
+        QTest::newRow("v2: a cgroup that holds its whole limit has no room, which is not unknown")
+            << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
+                     {"/proc/meminfo", "MemAvailable:   20971520 kB\n"},
+                     {"/sys/fs/cgroup/job/memory.max", "8589934592\n"},
+                     {"/sys/fs/cgroup/job/memory.current", "8589934592\n"}}
+            << 8 << 24 * GiB << 8 << 8 * GiB << qint64(0);
+        QTest::newRow("v2: the inactive page cache a full cgroup holds is room")
+            << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
+                     {"/sys/fs/cgroup/job/memory.max", "8589934592\n"},
+                     {"/sys/fs/cgroup/job/memory.current", "8589934592\n"},
+                     {"/sys/fs/cgroup/job/memory.stat", "anon 2147483648\nfile 6442450944\n"
+                                                        "active_file 1073741824\ninactive_file 5368709120\n"}}
+            << 8 << 24 * GiB << 8 << 8 * GiB << 5 * GiB;
+        QTest::newRow("v1: the inactive page cache of the hierarchy is room")
+            << Files{{"/proc/self/cgroup", "11:memory:/slurm/job_7\n0::/\n"},
+                     {"/proc/self/mountinfo", kV1Mounts},
+                     {"/sys/fs/cgroup/memory/slurm/job_7/memory.limit_in_bytes", "4294967296\n"},
+                     {"/sys/fs/cgroup/memory/slurm/job_7/memory.usage_in_bytes", "4294967296\n"},
+                     {"/sys/fs/cgroup/memory/slurm/job_7/memory.stat",
+                      "cache 3221225472\ninactive_file 1\ntotal_inactive_file 1073741824\n"}}
+            << 8 << 24 * GiB << 8 << 4 * GiB << GiB;
         QTest::newRow("free: what the system has, without a limit")
             << Files{{"/proc/meminfo", "MemTotal:       25165824 kB\nMemAvailable:   20971520 kB\n"}}
             << 8 << 24 * GiB << 8 << 24 * GiB << 20 * GiB;
@@ -113,13 +135,13 @@ private slots:
                      {"/sys/fs/cgroup/cpu/cpu.cfs_period_us", "100000\n"},
                      {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"},
                      {"/sys/fs/cgroup/memory/process_api/136c1d2d/memory.limit_in_bytes", "9223372036854771712\n"}}
-            << 8 << 24 * GiB << 8 << 24 * GiB << qint64(0);
+            << 8 << 24 * GiB << 8 << 24 * GiB << kFreeUnknown;
         QTest::newRow("v1: a limit on a parent")
             << Files{{"/proc/self/cgroup", "11:memory:/batch/run/step\n"},
                      {"/proc/self/mountinfo", kV1Mounts},
                      {"/sys/fs/cgroup/memory/batch/memory.limit_in_bytes", "6442450944\n"},
                      {"/sys/fs/cgroup/memory/batch/run/step/memory.limit_in_bytes", "9223372036854771712\n"}}
-            << 8 << 24 * GiB << 8 << 6 * GiB << qint64(0);
+            << 8 << 24 * GiB << 8 << 6 * GiB << kFreeUnknown;
         QTest::newRow("v1: a container sees its own cgroup at the mount point")
             << Files{{"/proc/self/cgroup", "11:memory:/docker/0f3c\n4:cpu,cpuacct:/docker/0f3c\n"},
                      {"/proc/self/mountinfo",
@@ -128,27 +150,27 @@ private slots:
                      {"/sys/fs/cgroup/cpu,cpuacct/cpu.cfs_quota_us", "100000\n"},
                      {"/sys/fs/cgroup/cpu,cpuacct/cpu.cfs_period_us", "100000\n"},
                      {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "2147483648\n"}}
-            << 64 << 256 * GiB << 1 << 2 * GiB << qint64(0);
+            << 64 << 256 * GiB << 1 << 2 * GiB << kFreeUnknown;
         QTest::newRow("a mount point with a blank in its name")
             << Files{{"/proc/self/cgroup", "0::/job\n"},
                      {"/proc/self/mountinfo", "30 25 0:26 / /srv/cgroup\\040tree rw - cgroup2 cgroup2 rw\n"},
                      {"/srv/cgroup tree/job/memory.max", "1073741824\n"}}
-            << 8 << 24 * GiB << 8 << GiB << qint64(0);
+            << 8 << 24 * GiB << 8 << GiB << kFreeUnknown;
 
         QTest::newRow("no limit files") << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount}}
-                                        << 8 << 24 * GiB << 8 << 24 * GiB << qint64(0);
+                                        << 8 << 24 * GiB << 8 << 24 * GiB << kFreeUnknown;
         QTest::newRow("no cgroup mounted")
             << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"},
                      {"/sys/fs/cgroup/job/memory.max", "1073741824\n"}}
-            << 8 << 24 * GiB << 8 << 24 * GiB << qint64(0);
-        QTest::newRow("no /proc at all") << Files{} << 8 << 24 * GiB << 8 << 24 * GiB << qint64(0);
+            << 8 << 24 * GiB << 8 << 24 * GiB << kFreeUnknown;
+        QTest::newRow("no /proc at all") << Files{} << 8 << 24 * GiB << 8 << 24 * GiB << kFreeUnknown;
         QTest::newRow("files that hold no number")
             << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
                      {"/sys/fs/cgroup/job/cpu.max", "lots\n"},
                      {"/sys/fs/cgroup/job/memory.max", "99999999999999999999999\n"}}
-            << 8 << 24 * GiB << 8 << 24 * GiB << qint64(0);
+            << 8 << 24 * GiB << 8 << 24 * GiB << kFreeUnknown;
         QTest::newRow("the machine's memory unknown: the limit")
-            << StandInSystem::limitedV2(2, 4 * GiB) << 8 << qint64(0) << 2 << 4 * GiB << qint64(0);
+            << StandInSystem::limitedV2(2, 4 * GiB) << 8 << qint64(0) << 2 << 4 * GiB << kFreeUnknown;
     }
 
     void shareOfTheRun()

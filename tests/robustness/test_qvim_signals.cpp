@@ -4,7 +4,8 @@
 // file in the output folder is a whole PDF; the log says the run was
 // stopped, and a document a hung office held was cut off by the stop, not
 // by the office's time limit. A second signal ends it at once, with its own
-// number.
+// number. A signal that comes after the log has told the run's outcome
+// leaves that outcome and its exit status.
 #include "QvimUser.h"
 #include "base/StopSignals.h"
 #include "../office/OfficeTestSupport.h"
@@ -73,22 +74,25 @@ private slots:
     void stopInTheMiddleOfABatch_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::addColumn<bool>("officesHung");
+        QTest::addColumn<int>("hung"); // offices hung: 0 none, -1 all
         QTest::addColumn<QStringList>("method");
-        QTest::newRow("SIGTERM") << SIGTERM << false << QStringList{};
-        QTest::newRow("SIGINT") << SIGINT << false << QStringList{};
-        QTest::newRow("SIGHUP") << SIGHUP << false << QStringList{};
+        QTest::newRow("SIGTERM") << SIGTERM << 0 << QStringList{};
+        QTest::newRow("SIGINT") << SIGINT << 0 << QStringList{};
+        QTest::newRow("SIGHUP") << SIGHUP << 0 << QStringList{};
         // The documents in flight cannot finish: they are cut off.
-        QTest::newRow("SIGTERM, offices hung") << SIGTERM << true << QStringList{};
+        QTest::newRow("SIGTERM, offices hung") << SIGTERM << -1 << QStringList{};
+        // One office cut off while the others quit as they should: its
+        // engine goes with a frame that the office's end took with it.
+        QTest::newRow("SIGTERM, one office hung") << SIGTERM << 1 << QStringList{};
         // The Word-conversion control's office, which its own copy of the
         // code started.
-        QTest::newRow("SIGTERM, Word route, office hung") << SIGTERM << true << QStringList{"/M", "1"};
+        QTest::newRow("SIGTERM, Word route, office hung") << SIGTERM << -1 << QStringList{"/M", "1"};
     }
 
     void stopInTheMiddleOfABatch()
     {
         QFETCH(int, signal);
-        QFETCH(bool, officesHung);
+        QFETCH(int, hung);
         QFETCH(QStringList, method);
         User user;
         for (int i = 1; i <= kDocuments; ++i)
@@ -108,10 +112,9 @@ private slots:
         QVERIFY2(process.state() == QProcess::Running, "the batch ended before it could be stopped");
         user.watch().scan();
         QVERIFY(user.watch().count() > 0);
-        if (officesHung) {
-            for (const qint64 office : testutil::runningChildren(pid, "soffice.bin"))
-                ::kill(pid_t(office), SIGSTOP);
-        }
+        const QList<qint64> offices = testutil::runningChildren(pid, "soffice.bin");
+        for (int i = 0; i < offices.size() && (hung < 0 || i < hung); ++i)
+            ::kill(pid_t(offices.at(i)), SIGSTOP);
         ::kill(pid_t(pid), signal);
         // Only so that a program that ignores the signal does not hang the
         // test.
@@ -138,10 +141,59 @@ private slots:
         QVERIFY2(!log.contains(QStringLiteral("Conversion Successful")), qPrintable(log));
         // The documents the hung offices held were cut off by the stop.
         QVERIFY2(!log.contains(QStringLiteral("time limit")), qPrintable(log));
-        if (officesHung && method.isEmpty())
+        if (hung != 0 && method.isEmpty())
             QVERIFY2(log.contains(QStringLiteral("The run was stopped (%1) while ")
                                       .arg(QLatin1String(StopSignalName(signal)))),
                      qPrintable(log));
+    }
+
+    // A signal that comes once the log has told the run's outcome, while
+    // the offices quit (held up here), stops no work: the exit status is
+    // the outcome the log tells, and no office is left running.
+    void aSignalAfterTheOutcomeLeavesIt_data()
+    {
+        QTest::addColumn<bool>("withFailure");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("all converted") << false << 0 << "Conversion Successful";
+        QTest::newRow("an item failed") << true << 252 << "Job # 1";
+    }
+
+    void aSignalAfterTheOutcomeLeavesIt()
+    {
+        QFETCH(bool, withFailure);
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        User user;
+        for (int i = 1; i <= 3; ++i)
+            user.write(QStringLiteral("in/doc%1.rtf").arg(i), officetest::numberedRtf(i, 20));
+        if (withFailure)
+            user.write(QStringLiteral("in/doc4.rtf"), "%PDF-1.4\n% no document\n");
+        QDir().mkpath(user.path("out"));
+        QProcess process;
+        QVERIFY(user.start(process, {"/S", user.path("in/*.rtf"), "/T", user.path("out/*.pdf"), "/C", "12", "/L",
+                                     user.path("qvim.log"), "/P"}));
+        const qint64 pid = process.processId();
+        QDeadlineTimer deadline(120000);
+        while (!user.log("qvim.log").contains(QStringLiteral("Time to complete job")) && !deadline.hasExpired()
+               && !process.waitForFinished(5))
+            user.watch().scan();
+        user.watch().scan();
+        if (process.state() == QProcess::Running) {
+            for (const qint64 office : testutil::runningChildren(pid, "soffice.bin"))
+                ::kill(pid_t(office), SIGSTOP);
+            ::kill(pid_t(pid), SIGTERM);
+        }
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QString log = user.log("qvim.log");
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY2(log.contains(outcome), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("stopped")), qPrintable(log));
+        QDeadlineTimer gone(10000);
+        while (!user.watch().stillRunning().isEmpty() && !gone.hasExpired())
+            QTest::qWait(50);
+        QVERIFY2(user.watch().stillRunning().isEmpty(), qPrintable(programs(user.watch().stillRunning())));
     }
 
     // A second signal ends the program at once, without the grace that

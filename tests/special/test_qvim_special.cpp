@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 using specialtest::jobEndLine;
 using specialtest::jobLine;
 using specialtest::launchTaskLine;
@@ -162,8 +164,10 @@ private slots:
         user.write("elsewhere/inner.txt", "inner\n\n\nlines\n");
         for (const auto& [target, name] : {std::pair{"missing.txt", "in/dangling.txt"}, std::pair{"loopB.txt", "in/loopA.txt"},
                                            std::pair{"loopA.txt", "in/loopB.txt"}, std::pair{"../elsewhere", "in/linkdir"},
-                                           std::pair{"../in", "elsewhere/back"}})
+                                           std::pair{"../in", "elsewhere/back"}, std::pair{"/dev/null", "in/null.txt"}})
             QVERIFY(QFile::link(QString::fromLatin1(target), user.path(QString::fromLatin1(name))));
+        // A pipe would hang whoever read it: it is named, not opened.
+        QCOMPARE(::mkfifo(QFile::encodeName(user.path("in/pipe.txt")).constData(), 0600), 0);
         QByteArray job = specialTaskLine(1, 55, "R", user.path("in") + "/*.txt", user.path("out") + "/*.txt", 1, "TXT");
         user.write("job.krj", job + jobEndLine());
 
@@ -176,9 +180,36 @@ private slots:
             return "Job # 1  Unable to open the input file. - " + QString::fromLocal8Bit(std::strerror(error)) + " - "
                    + user.path(QString::fromLatin1(name));
         };
+        const auto notAFile = [&](const char* name) -> QString {
+            return "Job # 1  Unable to open the input file. - Not a regular file (a pipe, a socket or a device) - "
+                   + user.path(QString::fromLatin1(name));
+        };
         QCOMPARE(user.logLines("run.log").filter(QStringLiteral("Job # ")),
                  (QStringList{failed(ENOENT, "in/dangling.txt"), failed(ELOOP, "in/loopA.txt"),
-                              failed(ELOOP, "in/loopB.txt")}));
+                              failed(ELOOP, "in/loopB.txt"), notAFile("in/null.txt"), notAFile("in/pipe.txt")}));
+
+        // Named alone on the command line, a pipe is said to be what it is.
+        QCOMPARE(user.qvim({"/S", user.path("in/pipe.txt"), "/T", user.path("out/pipe.pdf"), "/C", "12", "/L",
+                            user.path("alone.log"), "/P"}),
+                 253);
+        QVERIFY2(user.logLines("alone.log").contains("Input File " + user.path("in/pipe.txt")
+                                                     + " is not a regular file (a pipe, a socket or a device)."),
+                 qPrintable(user.log("alone.log")));
+    }
+
+    // A launch whose wait is below -1 (-1 waits for the end) would give up
+    // at once and leave its program running: a job's row that holds one
+    // fails without starting it, as the task's checks refuse it.
+    void aNegativeWaitStartsNothing()
+    {
+        QvimUser user;
+        const QString marker = user.path("out/started");
+        QDir().mkpath(user.path("out"));
+        user.write("job.krj", launchTaskLine(1, "/bin/touch", marker, -2) + jobEndLine());
+        QCOMPARE(user.qvim({"/J", user.path("job.krj"), "/L", user.path("run.log"), "/P"}), 252);
+        QCOMPARE(user.logLines("run.log").filter(QStringLiteral("Job # ")),
+                 QStringList{"Job # 1  Unable to launch application. - Wait time cannot be negative - /bin/touch"});
+        QVERIFY(!QFileInfo::exists(marker));
     }
 
     // Append, remove empty lines and search and replace keep every

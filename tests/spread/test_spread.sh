@@ -224,7 +224,28 @@ mkdir -p "$w"
 ! run_block spread-split "$w" || fail "the split took a job with an S1 row"
 grep -q "^big.KRJ:2: an S1 row loads another job file; split that file$" "$w/spread-split.out" \
   || fail "the split did not name the S1 row: $(cat "$w/spread-split.out")"
-[ -z "$(ls "$w/parts")" ] || fail "the split of a job with an S1 row wrote parts"
+[ ! -e "$w/parts" ] || fail "the split of a job with an S1 row left a parts folder: $(ls -A "$w/parts")"
+# The job mended, the same command splits it.
+grep -v $'\tS1\t' "$w/big.KRJ" >"$w/mended.KRJ" && mv "$w/mended.KRJ" "$w/big.KRJ"
+run_block spread-split "$w" || fail "the split of the mended job failed: $(cat "$w/spread-split.out")"
+[ "$(task_lines "$w"/parts/*.KRJ | wc -l)" = 1 ] || fail "the parts of the mended job do not hold its one task"
+# A parts folder left from before is refused, and kept as it was.
+! run_block spread-split "$w" || fail "the split wrote over the parts of an earlier split"
+[ "$(task_lines "$w"/parts/*.KRJ | wc -l)" = 1 ] || fail "a refused split changed the parts there"
+
+# --- gathering: a run without failed items, a part killed outright ---
+w=$root/gather-clean
+mkdir -p "$w/logs/part-0" "$w/logs/part-1"
+printf 'Conversion Successful\r\n' | tee "$w/logs/part-0/run.log" >"$w/logs/part-1/run.log"
+run_block spread-gather "$w" || fail "gathering a run without failed items failed: $(cat "$w/spread-gather.out")"
+[ ! -e "$w/failed.KRJ" ] || fail "gathering a run without failed items made a failed.KRJ"
+[ "$(grep -c 'Conversion Successful' "$w/all.log")" = 2 ] || fail "all.log does not hold both logs"
+# parallel's own job log of a part that the kernel killed (SIGKILL) and of
+# one that ended with 252.
+(cd "$w" && parallel --joblog logs/jobs.tsv 'sh -c {}' ::: 'kill -9 $$' 'exit 252' 'exit 0') >/dev/null 2>&1 || true
+run_block spread-exits "$w" || fail "listing the exit codes failed"
+[ "$(sort "$w/spread-exits.out" | cut -d ' ' -f 1-2)" = "$(printf 'exit 252:\nsignal 9:')" ] \
+  || fail "the exit codes listed are not the killed part and the part that failed: $(cat "$w/spread-exits.out")"
 
 # --- the forms of the run ---
 parallel_form spread-run

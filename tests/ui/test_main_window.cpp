@@ -415,7 +415,8 @@ private slots:
     }
 
     // A changed job asks before the window closes; Yes with a cancelled
-    // Save As keeps the window open; No lets it go.
+    // Save As keeps the window open, and so does the question closed
+    // unanswered (Escape); No lets it go.
     void yesAndACancelledSaveAsKeepTheWindowOpen()
     {
         const QString pdf = testutil::corpusFile(QStringLiteral("pdf/minimal-document.pdf"));
@@ -443,6 +444,17 @@ private slots:
             m_sink.answers = {MessageAnswer::Yes};
             main.ConversionJobNew();
             QCOMPARE(main.form().fgToDo.Rows(), 4);
+
+            // Closed unanswered, the question keeps the job and the window,
+            // the change still to be saved.
+            m_sink.answers = {MessageAnswer::Cancel};
+            QVERIFY(!frame.close());
+            QVERIFY(frame.isVisible());
+            m_sink.answers = {MessageAnswer::Cancel};
+            main.ConversionJobNew();
+            QCOMPARE(main.form().fgToDo.Rows(), 4);
+            QVERIFY(main.form().fgToDo.TextMatrix(2, todocol::Output).endsWith(QStringLiteral("a.png")));
+            QVERIFY(main.form().bAskToSaveKRJFileBeforeExit);
 
             // Yes with a name: the job is written, then the window closes.
             const QString saved = userPath(QStringLiteral("saved.KRJ"));

@@ -20,6 +20,7 @@
 #include "TestUtil.h"
 #include "WindowTestDoubles.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -254,6 +255,42 @@ private slots:
         });
         boxes.showMessage(QStringLiteral("Text"), title, MessageButtons::Ok, MessageIcon::Information);
         QCOMPARE(seen, shown);
+    }
+
+    // A question of Yes and No closed unanswered (Escape, or the window's
+    // close button) is no No: it is Cancel, which backs out of what asked.
+    // A question with a Cancel of its own keeps it.
+    void aQuestionClosedUnansweredIsNoNo_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<bool>("escape"); // else the close button
+        QTest::newRow("Yes/No, Escape") << int(MessageButtons::YesNo) << true;
+        QTest::newRow("Yes/No, closed") << int(MessageButtons::YesNo) << false;
+        QTest::newRow("Yes/No/Cancel, Escape") << int(MessageButtons::YesNoCancel) << true;
+    }
+    void aQuestionClosedUnansweredIsNoNo()
+    {
+        QFETCH(int, buttons);
+        QFETCH(bool, escape);
+        QtMessageSink boxes;
+        QStringList shown;
+        answerModal([&](QWidget* modal) {
+            for (const QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+                if (button->isVisibleTo(modal))
+                    shown << button->text().remove(u'&');
+            if (escape)
+                QTest::keyClick(modal, Qt::Key_Escape);
+            else
+                modal->close();
+        });
+        const MessageAnswer answer = boxes.showMessage(QStringLiteral("Save Conversion Job?"), QStringLiteral("Save"),
+                                                       MessageButtons(buttons), MessageIcon::Question);
+        QCOMPARE(answer, MessageAnswer::Cancel);
+        shown.sort();
+        const QStringList expected = MessageButtons(buttons) == MessageButtons::YesNo
+                                         ? QStringList{"No", "Yes"}
+                                         : QStringList{"Cancel", "No", "Yes"};
+        QCOMPARE(shown, expected);
     }
 
     // A window opened and closed without a change writes back the

@@ -1,8 +1,10 @@
 // The real program converting documents through the Word route (/M 1): the
 // control's library loaded at run time, each document type to PDF, a PDF
 // rendered into page images, files named as documents that hold none
-// failed on the command line and in a job, the input's password on the
-// command line, and no office of the program's left when it ends.
+// failed on the command line and in a job, binary files under text names
+// failed by both routes, the input's password on the command line, a PDF
+// password that the route cannot honour refused, and no office of the
+// program's left when it ends.
 #include "../office/OfficeTestSupport.h"
 #include "QvimUser.h"
 #include "TestUtil.h"
@@ -100,46 +102,56 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("type");     // /F; empty: by the name
+        QTest::addColumn<QString>("notWhat");  // what the text control says the file is not
         const QByteArray pdf = textOnlyPdf("Hello from a PDF");
         const QByteArray line("A plain text line\r\n");
-        QTest::newRow("PDF as DOCX") << "report.docx" << pdf << "report.pdf";
-        QTest::newRow("PDF as DOCX to page images") << "report.docx" << pdf << "page.png";
-        QTest::newRow("text line as DOCX") << "line.docx" << line << "line.pdf";
-        QTest::newRow("text line as DOC") << "line.doc" << line << "line.pdf";
-        QTest::newRow("text line as RTF") << "line.rtf" << line << "line.pdf";
+        const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 29);
+        const QString document = QStringLiteral("a word-processing document");
+        QTest::newRow("PDF as DOCX") << "report.docx" << pdf << "" << document;
+        QTest::newRow("text line as DOCX") << "line.docx" << line << "" << document;
+        QTest::newRow("text line as DOC") << "line.doc" << line << "" << document;
+        QTest::newRow("text line as RTF") << "line.rtf" << line << "" << document;
+        // Bytes that no text has are not read as text either, which would
+        // make pages of stray characters.
+        QTest::newRow("PDF as text") << "report.txt" << pdf << "1" << "text";
+        QTest::newRow("picture as text") << "picture.txt" << png << "1" << "text";
+        QTest::newRow("PDF as HTML") << "report.html" << pdf << "4" << "HTML";
+        QTest::newRow("PDF as XML") << "report.xml" << pdf << "10" << "XML";
     }
 
     // A file whose name says it is a word-processing document but that
-    // holds none fails on the Word route as a document the word processor
-    // cannot open, and nothing is written; the text control refuses it
-    // too.
+    // holds none, or a binary file under a text, HTML or XML name, fails on
+    // the Word route as a document the word processor cannot open, and on
+    // the text control's as no file of its type, to a PDF and to page
+    // images alike; nothing is written, and the input stays as it was.
     void aFileThatIsNoDocumentFails()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, output);
+        QFETCH(QString, type);
+        QFETCH(QString, notWhat);
         User user;
         const QString in = user.write(QStringLiteral("in/") + name, bytes);
         QDir().mkpath(user.path("out"));
-        const int status = user.qvim({"/S", in, "/T", user.path("out/" + output), "/C", output.endsWith(".png") ? "8" : "12",
-                                      "/M", "1", "/L", user.path("run.log"), "/P"});
-        QCOMPARE(status, 252);
-        const QStringList lines = user.logLines("run.log");
-        QVERIFY2(lines.contains(QStringLiteral("Job # 1  Failed to Convert. Unable to open file. Could be a password "
-                                               "or network access issue - ")
-                                + in),
-                 qPrintable(lines.join(u'\n')));
-        QCOMPARE(user.entries("out"), QStringList());
+        const QStringList typed = type.isEmpty() ? QStringList() : QStringList{"/F", type};
+        for (const bool word : {true, false}) {
+            for (const QString& output : {QStringLiteral("out.pdf"), QStringLiteral("out.png")}) {
+                const QString log = QStringLiteral("run-%1-%2.log").arg(word).arg(output);
+                QCOMPARE(user.qvim(QStringList{"/S", in, "/T", user.path("out/" + output), "/C",
+                                               output.endsWith(".png") ? "8" : "12", "/L", user.path(log), "/P"}
+                                   + typed + (word ? QStringList{"/M", "1"} : QStringList())),
+                         252);
+                const QString reason =
+                    word ? QStringLiteral("Failed to Convert. Unable to open file. Could be a password or network "
+                                          "access issue")
+                         : "Invalid File Type or password specified for the Input File - The file is not " + notWhat
+                               + u'.';
+                QVERIFY2(user.logLines(log).contains("Job # 1  " + reason + " - " + in), qPrintable(user.log(log)));
+                QCOMPARE(user.entries("out"), QStringList());
+            }
+        }
         QCOMPARE(testutil::readFile(in), bytes);
-
-        if (QTest::currentDataTag() != QLatin1String("PDF as DOCX"))
-            return;
-        QCOMPARE(user.qvim({"/S", in, "/T", user.path("out/" + output), "/C", "12", "/L", user.path("text.log"), "/P"}),
-                 252);
-        QVERIFY2(user.log("text.log").contains(QLatin1String("Invalid File Type or password specified for the Input File")),
-                 qPrintable(user.log("text.log")));
-        QCOMPARE(user.entries("out"), QStringList());
     }
 
     // A job of the Word route: the documents convert, and each file that
@@ -198,6 +210,47 @@ private slots:
 
         QCOMPARE(user.qvim({"/S", user.path("in/locked.docx"), "/T", pdf, "/C", "12", "/M", "1", "/Z", "right-pw", "/P"}), 0);
         QVERIFY(pdfText(pdf).contains(QStringLiteral("A copper kettle sings on the stove.")));
+    }
+
+    // The Word route writes no PDF password: a PDF it would write while a
+    // password is asked for (/W, or the settings file's) is refused rather
+    // than written open to all; its page images need none, and the text
+    // control writes the protected PDF.
+    void aPdfPasswordIsNotDroppedOnTheWordRoute()
+    {
+        User user;
+        user.copy(kDemo + "/Sample Word Document.docx", QStringLiteral("in/a.docx"));
+        const QString docx = user.path("in/a.docx");
+        QDir().mkpath(user.path("out"));
+        const QString pdf = user.path("out/a.pdf");
+        const QString refusal = QStringLiteral(
+            ": the Word route (conversion method 1) writes PDFs without a password, so this PDF would open without "
+            "one. Convert it with another method, or leave out the PDF passwords.");
+
+        QCOMPARE(user.qvim({"/S", docx, "/T", pdf, "/C", "12", "/M", "1", "/W", "secret", "/L", user.path("w.log"),
+                            "/P"}),
+                 253);
+        QVERIFY2(user.logLines("w.log").contains("PDF Document Open Password" + refusal), qPrintable(user.log("w.log")));
+        QVERIFY(!QFileInfo::exists(pdf));
+
+        // A job's Word-route task under the settings file's permissions
+        // password fails; the same task by the text control is protected.
+        user.write(QStringLiteral("owner.ini"),
+                   "[frmMain]\r\nbOverridePDFSettings=TRUE\r\nsVyxPDFMasterPassword=owner\r\n");
+        const QString row = QStringLiteral("*^0^FALSE^75^100^0^0^0^\t%1\t1\tC\t%2\t13\tDOCX\t%3\t12\tpdf\t\t\r\n");
+        user.write(QStringLiteral("word.KRJ"), (row.arg("M", docx, pdf) + QStringLiteral("\t\t*\t\t\t\t\t\t\t\t\t\r\n")).toUtf8());
+        QCOMPARE(user.qvim({"/J", user.path("word.KRJ"), "/I", user.path("owner.ini"), "/L", user.path("job.log"), "/P"}),
+                 252);
+        QVERIFY2(user.logLines("job.log").contains("Job # 1  PDF Permissions Password" + refusal + " - " + docx),
+                 qPrintable(user.log("job.log")));
+        QVERIFY(!QFileInfo::exists(pdf));
+        user.write(QStringLiteral("text.KRJ"), (row.arg(QString(), docx, pdf) + QStringLiteral("\t\t*\t\t\t\t\t\t\t\t\t\r\n")).toUtf8());
+        QCOMPARE(user.qvim({"/J", user.path("text.KRJ"), "/I", user.path("owner.ini"), "/P"}), 0);
+        QVERIFY(pdfInfoField(pdfInfo(pdf).out, QStringLiteral("Encrypted")).startsWith(QLatin1String("yes")));
+
+        // Page images of the Word route are made as ever.
+        QCOMPARE(user.qvim({"/S", docx, "/T", user.path("out/a.png"), "/C", "8", "/M", "1", "/W", "secret", "/P"}), 0);
+        QVERIFY(QFileInfo::exists(user.path("out/a-00001.png")));
     }
 };
 
