@@ -91,9 +91,9 @@ int ValidateOverrideSettings(const MainFormState& form, clsConversionOptions& o)
 {
     if (o.sActionToDo.contains(u'S'))
         return 0;
-    const bool pdfOutput = o.lTargetFileType == filetype::Pdf || o.lTargetFileType == filetype::PdfA;
     if (o.lConversionMethod == kWordMethod) {
         // A PDF asked for with a password must not come out open to all.
+        const bool pdfOutput = o.lTargetFileType == filetype::Pdf || o.lTargetFileType == filetype::PdfA;
         if (pdfOutput && form.bOverridePDFSettings
             && (!form.sVyxPDFUserPassword.isEmpty() || !form.sVyxPDFMasterPassword.isEmpty()))
             return refuse(o, kErrPdfPasswordOnWordRoute,

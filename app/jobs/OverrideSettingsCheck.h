@@ -3,9 +3,8 @@
 // use, or one that is not what they ask for: a PDF password longer than
 // readers take, a PDF password on the Word route (which writes none), and
 // page margins that leave no room for text (the office then writes blank
-// pages). The task
-// that would apply them is refused before anything is written; the page
-// setup and PDF security dialogs keep to the same limits.
+// pages). The task that would apply them is refused before anything is
+// written; the page setup and PDF security dialogs keep to the same limits.
 #include <QString>
 
 class clsConversionOptions;
@@ -29,7 +28,8 @@ PageLayoutFault CheckPageLayout(int width, int height, int left, int top, int ri
 // Refuses a conversion task whose route would apply an override setting
 // beyond these limits: the PDF passwords of a PDF the text control writes,
 // the page settings of a document it lays out; and a PDF of the Word route
-// while PDF passwords are set, since it would come out without them. Sets lErr to one of the
-// codes above with the translated reason, naming the setting, in sErr, and
-// returns the code; otherwise returns 0 and leaves both alone.
+// while PDF passwords are set, since it would come out without them. Sets
+// lErr to one of the codes above with the translated reason, naming the
+// setting, in sErr, and returns the code; otherwise returns 0 and leaves
+// both alone.
 int ValidateOverrideSettings(const MainFormState& form, clsConversionOptions& options);

@@ -15,10 +15,6 @@
 #include "jobs/TaskRowTexts.h"
 #include "jobs/ValidationInternal.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 using namespace validation_detail;
 
 namespace {
@@ -71,10 +67,8 @@ QString notAFolderText(const QString& path, const QString& sep)
 // or it is a pipe, a socket or a device, which would hang whoever read it.
 QString inputFileMissingReason(const QString& path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return tr("is not a regular file (a pipe, a socket or a device).");
-    return tr("does not exist.");
+    return IsNonRegularTarget(path) ? tr("is not a regular file (a pipe, a socket or a device).")
+                                    : tr("does not exist.");
 }
 
 // Message pieces both reporters share; `sep` joins the pieces.

@@ -189,32 +189,34 @@ bool PlanLoad(const QString& path, const OfficeLoadOptions& options, OfficeLoadP
         return false;
     }
 
-    if (options.format != OfficeInputFormat::WordProcessing && HoldsNoText(file.read(kSniffBytes))) {
+    // The office tells DOC, DOCX and RTF apart by content.
+    if (options.format == OfficeInputFormat::WordProcessing)
+        return true;
+    const QByteArray head = file.read(kSniffBytes);
+    if (HoldsNoText(head)) {
         // Read as text, a PDF or a picture would come out as pages of
         // stray characters, or keep the office busy for a long time.
         status = {OfficeFailure::WrongFormat,
                   QStringLiteral("The file %1 is not %2.").arg(path, InputFormatName(options.format))};
         return false;
     }
-    file.seek(0);
     switch (options.format) {
     case OfficeInputFormat::WordProcessing:
-        return true; // the office tells DOC, DOCX and RTF apart by content
+        return true; // told above
     case OfficeInputFormat::Html:
         plan.filterName = QStringLiteral("HTML (StarWriter)");
         return true;
     case OfficeInputFormat::Xml:
-        plan.filterName = SniffXmlFilter(file.read(kSniffBytes));
+        plan.filterName = SniffXmlFilter(head);
         if (!plan.filterName.isEmpty())
             return true;
-        file.seek(0);
         [[fallthrough]];
     case OfficeInputFormat::Text: {
-        const QByteArray head = file.read(kSniffBytes);
         QString encoding = options.textEncoding;
         if (encoding.isEmpty())
             encoding = DetectTextEncoding(head, file.size() <= kSniffBytes);
         plan.filterName = QStringLiteral("Text (encoded)");
+        // The file stands after the head, where the search for a CR goes on.
         plan.filterOptions = TextFilterOptions(encoding, TextLineEnds(file, head));
         return true;
     }
