@@ -74,6 +74,17 @@ QStringList ProgramLibraryCandidates(const QString& fileName, const QString& bui
     return candidates;
 }
 
+QString FindProgramFile(const QString& fileName, QStringList* lookedAt)
+{
+    const QStringList candidates = ProgramLibraryCandidates(fileName, QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR));
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isFile())
+            return path;
+    if (lookedAt)
+        *lookedAt = candidates;
+    return QString();
+}
+
 const void* LoadProgramModule(const char* fileName, const char* entry, QString& error)
 {
     static std::mutex mutex;

@@ -33,9 +33,10 @@ inline QStringList loadedLibraries(const QString& folder, const QString& program
 
 // The run of `arguments` by `user`, the program run with `environment`
 // changed (a null value removes the variable); `loaded` gets what it
-// loaded.
+// loaded, or what the program `loadedBy` it started loaded.
 inline QvimRun recordedRun(const QvimUser& user, const QString& program, const QStringList& arguments,
-                           QStringList& loaded, const QHash<QByteArray, QByteArray>& environment = {})
+                           QStringList& loaded, const QHash<QByteArray, QByteArray>& environment = {},
+                           const QString& loadedBy = QString())
 {
     QTemporaryDir record;
     QHash<QByteArray, QByteArray> changed = environment;
@@ -57,7 +58,7 @@ inline QvimRun recordedRun(const QvimUser& user, const QString& program, const Q
         else
             qputenv(it.key().constData(), it.value());
     }
-    loaded = loadedLibraries(record.path(), program);
+    loaded = loadedLibraries(record.path(), loadedBy.isEmpty() ? program : loadedBy);
     return run;
 }
 
