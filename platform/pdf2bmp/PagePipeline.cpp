@@ -83,6 +83,9 @@ public:
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([this] { work(); });
         PageRunEnd end = commitInOrder();
+        // What the workers still draw goes unused: cut off rather than
+        // waited for, however long it would take.
+        m_cutOff = true;
         stopStarting();
         for (std::thread& worker : workers)
             worker.join();
