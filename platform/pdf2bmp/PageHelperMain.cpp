@@ -65,16 +65,17 @@ struct RasterFile {
     // A file that cannot be emptied keeps its memory until the helper ends.
     void emptyFile() { [[maybe_unused]] const int ignored = ::ftruncate(fd, 0); }
 
-    // Lets a large page's memory go; the file stays, empty, for the next.
-    void release()
+    // Lets a large page's memory go (any page's with `all`); the file
+    // stays, empty, for the next.
+    void release(bool all = false)
     {
-        if (size > kKeptRasterBytes && map) {
+        if ((all || size > kKeptRasterBytes) && map) {
             ::munmap(map, size);
             map = nullptr;
             size = 0;
             emptyFile();
         }
-        if (own.capacity() > kKeptRasterBytes)
+        if (all || own.capacity() > kKeptRasterBytes)
             own = std::vector<unsigned char>();
     }
 
@@ -244,6 +245,7 @@ public:
                 break;
             case pagehelper::kRelease:
                 m_raster.release();
+                m_released = true;
                 continue;
             default:
                 return;
@@ -320,6 +322,9 @@ private:
     void rest()
     {
         m_resting = true;
+        // The page's memory too, once no raster of the program's views it.
+        if (m_released)
+            m_raster.release(true);
         dropDocuments();
         fz_empty_store(m_ctx);
         ::malloc_trim(0);
@@ -500,6 +505,7 @@ private:
 
     void draw(const Request& request, Reply& reply)
     {
+        m_released = false;
         if (!awake()) {
             reply.result = PDF2BMP_ERR_RENDER;
             return;
@@ -554,6 +560,7 @@ private:
     int m_claimedPages = 0;
     long long m_treePages = -2; // -2: not counted yet
     bool m_resting = false;      // the documents were let go until the next request
+    bool m_released = false;     // no raster of the program's views the page's memory
     std::string m_path;
     std::string m_password;
     std::string m_owner;
