@@ -170,7 +170,8 @@ std::unique_ptr<PageHelper> PageHelper::Start()
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::string popplerMissing = files.popplerMissing;
-    char* argv[] = {const_cast<char*>(files.helper.c_str()), const_cast<char*>(files.poppler.c_str()),
+    char version[] = TESSAVIEW_MODULE_VERSION_TEXT;
+    char* argv[] = {const_cast<char*>(files.helper.c_str()), version, const_cast<char*>(files.poppler.c_str()),
                     popplerMissing.data(), nullptr};
     pid_t pid = -1;
     const int failed = ::posix_spawn(&pid, files.helper.c_str(), &actions, &attributes, argv, environ);
@@ -226,6 +227,8 @@ std::string PageHelper::endedReason()
     if (WIFSIGNALED(m_status))
         return "its drawing ended with signal " + std::to_string(WTERMSIG(m_status)) + " ("
             + ::strsignal(WTERMSIG(m_status)) + ")";
+    if (WIFEXITED(m_status) && WEXITSTATUS(m_status) == pagehelper::kOtherVersionStatus)
+        return programFiles().helper + " was built for another version of this program (" TESSAVIEW_MODULE_VERSION_TEXT ")";
     return "its drawing ended with status " + std::to_string(WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1);
 }
 

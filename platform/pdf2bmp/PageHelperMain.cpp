@@ -4,10 +4,12 @@
 // without the program's (PageHelper.h). MuPDF draws; a page or a file it
 // refuses goes to poppler (its module, loaded when first needed).
 //
-//   tessaview-pages POPPLER_MODULE [WHY_NOT]
-// POPPLER_MODULE is the module's path, empty when it was not found, and
-// WHY_NOT then says so. Requests come on descriptor 3 (PageHelperProtocol.h);
-// the helper ends when the other end goes.
+//   tessaview-pages VERSION POPPLER_MODULE [WHY_NOT]
+// VERSION is the program's, which must be the helper's own; POPPLER_MODULE
+// is the module's path, empty when it was not found, and WHY_NOT then says
+// so. Requests come on descriptor 3 (PageHelperProtocol.h); the helper ends
+// when the other end goes.
+#include "base/ModuleVersion.h"
 #include "pdf2bmp/MuPdfMemory.h"
 #include "pdf2bmp/MuPdfPages.h"
 #include "pdf2bmp/PageHelperProtocol.h"
@@ -27,6 +29,7 @@
 #include <new>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -587,22 +590,23 @@ void watchTheOtherEnd()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1)
-        g_popplerModule = argv[1];
-    if (argc > 2)
-        g_popplerMissing = argv[2];
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (argc < 3 || ::getsockopt(kSocket, SOL_SOCKET, SO_TYPE, &type, &length) != 0) {
+        std::fprintf(stderr, "%s is started by the program, which draws PDF pages with it\n", argv[0]);
+        return 2;
+    }
+    if (std::string_view(argv[1]) != TESSAVIEW_MODULE_VERSION_TEXT)
+        return pagehelper::kOtherVersionStatus;
+    g_popplerModule = argv[2];
+    if (argc > 3)
+        g_popplerMissing = argv[3];
     ::signal(SIGPIPE, SIG_IGN);
     // A page file past a limit on file sizes fails as a write, not as the
     // end of the helper.
     ::signal(SIGXFSZ, SIG_IGN);
     ::signal(SIGABRT, endedInPoppler);
     ::signal(SIGSEGV, endedInPoppler);
-    int type = 0;
-    socklen_t length = sizeof type;
-    if (::getsockopt(kSocket, SOL_SOCKET, SO_TYPE, &type, &length) != 0) {
-        std::fprintf(stderr, "%s is started by the program, which draws PDF pages with it\n", argv[0]);
-        return 2;
-    }
     watchTheOtherEnd();
     Helper helper;
     if (!helper.ready())

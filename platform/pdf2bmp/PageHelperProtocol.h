@@ -56,6 +56,10 @@ struct Reply {
     std::uint64_t rasterAddress = 0;  // draw, with kRasterInHelper
 };
 
+// The helper's exit status when it was started by another version of the
+// program (its first argument names the program's version).
+inline constexpr int kOtherVersionStatus = 3;
+
 // The largest message: a request with three texts of up to 4096 bytes.
 inline constexpr std::size_t kMaxMessageBytes = sizeof(Request) + 3 * 4096 + 64;
 
