@@ -263,11 +263,6 @@ void ConversionJobRewind(JobEngine& engine)
     form.UpdateMenuToolbar();
     SelectWholeGridRow(grid);
     form.SetStatusPanelText(statuspanel::RunState, QString());
-    // What the run left in the status bar goes with its log and marks: the
-    // row it ended on, its last file or failure, its time.
-    form.SetStatusPanelText(statuspanel::TaskRow, QString());
-    form.SetStatusPanelText(statuspanel::Status, QString());
-    form.SetStatusPanelText(statuspanel::Elapsed, QString());
     setEndOfJobTimer(engine, false);
     setRunStatePicture(engine, 0);
 }

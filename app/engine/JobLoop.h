@@ -2,8 +2,8 @@
 // The job loop: runs the task grid from top to bottom, one task block per
 // row, writes each row's pass mark, and stops at the end of the list, on
 // Pause, or when a task returns the stop code. A paused job resumes at the
-// first row without a mark; Rewind clears the marks, the resume point, the
-// log and what the run left in the status bar.
+// first row without a mark; Rewind clears the marks, the resume point and
+// the log.
 #include "engine/JobEngine.h"
 #include "jobs/JobFiles.h"
 
@@ -29,8 +29,7 @@ bool ConversionJobBegin(JobEngine& engine);
 // unmarked and resumes there.
 void ConversionJobPause(JobEngine& engine);
 
-// Clears every pass mark, the resume point, the log and the run's texts in
-// the status bar (its row, its last file or failure, its time).
+// Clears every pass mark, the resume point and the log.
 void ConversionJobRewind(JobEngine& engine);
 
 // Opens a job file into the task grid for a run: pauses a running job,
