@@ -45,8 +45,12 @@ QString recoveryNote(const QString& path)
     return Translate(QStringLiteral("Unsaved changes of the job were saved to")) + u' ' + path;
 }
 
-QString unitText(qint64 value, const char* unit)
+// A count and its unit: "1 minute" is a phrase of its own, so that each
+// language says one its way; other counts take the plural word.
+QString unitText(qint64 value, const char* one, const char* unit)
 {
+    if (value == 1)
+        return Translate(QString::fromLatin1(one));
     return QString::number(value) + u' ' + Translate(QString::fromLatin1(unit));
 }
 
@@ -59,12 +63,13 @@ QString TimeRemainingCaption(qint64 lngDays, qint64 lngHours, qint64 lngMinutes,
     QString text;
     const QString separator = QStringLiteral(" : ");
     if (lngDays != 0)
-        text += unitText(lngDays, "days") + separator;
+        text += unitText(lngDays, "1 day", "days") + separator;
     if (lngHours != 0)
-        text += unitText(lngHours, "hours") + separator;
+        text += unitText(lngHours, "1 hour", "hours") + separator;
     if (lngMinutes != 0)
-        text += unitText(lngMinutes, "minutes") + separator;
-    return text + unitText(lngSeconds, "seconds") + u' ' + Translate(QStringLiteral("before next run")) + u'.';
+        text += unitText(lngMinutes, "1 minute", "minutes") + separator;
+    return text + unitText(lngSeconds, "1 second", "seconds") + u' ' + Translate(QStringLiteral("before next run"))
+           + u'.';
 }
 
 QString SaveRecoveryJobFile(MainFormState& form)

@@ -30,9 +30,9 @@ struct SchedulerWindow
     std::function<void()> ConversionJobBegin;
 };
 
-// The caption while a schedule runs: "1 days : 3 minutes : 0 seconds before
-// next run." (days, hours and minutes only when not 0), or "Job is Running"
-// when all four are 0.
+// The caption while a schedule runs: "2 days : 1 minute : 0 seconds before
+// next run." (days, hours and minutes only when not 0; a count of one in
+// the singular), or "Job is Running" when all four are 0.
 QString TimeRemainingCaption(qint64 lngDays, qint64 lngHours, qint64 lngMinutes, qint64 lngSeconds);
 
 enum class ScheduledRunResult {

@@ -346,9 +346,13 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("nothing left") << QList<qint64>{0, 0, 0, 0} << "Job is Running";
         QTest::newRow("seconds") << QList<qint64>{0, 0, 0, 5} << "5 seconds before next run.";
-        QTest::newRow("days and minutes") << QList<qint64>{1, 0, 3, 0}
-                                          << "1 days : 3 minutes : 0 seconds before next run.";
+        QTest::newRow("days and minutes") << QList<qint64>{2, 0, 3, 0}
+                                          << "2 days : 3 minutes : 0 seconds before next run.";
         QTest::newRow("hours") << QList<qint64>{0, 2, 0, 0} << "2 hours : 0 seconds before next run.";
+        // One of a unit is said in the singular.
+        QTest::newRow("one minute") << QList<qint64>{0, 0, 1, 34} << "1 minute : 34 seconds before next run.";
+        QTest::newRow("one of each") << QList<qint64>{1, 1, 1, 1}
+                                     << "1 day : 1 hour : 1 minute : 1 second before next run.";
     }
 
     void theCaptionCountsDown()
