@@ -176,6 +176,15 @@ void LogExitCode(MainFormState& form, int lJobNumber, clsConversionOptions& reco
     appendLogRow(form, cells, record.lCommandLineExitCode != 0);
 }
 
+void LogNote(MainFormState& form, int lJobNumber, const clsConversionOptions& record, const QString& note)
+{
+    QString cells[kLogGridCols];
+    GetTaskRowTypeNames(record, cells[todocol::InputTypeName], cells[todocol::OutputTypeName]);
+    fillTaskColumns(cells, record, QString(), lJobNumber);
+    cells[todocol::Status] = note;
+    appendLogRow(form, cells, false);
+}
+
 void UpdatePassedCell(MainFormState& form, FlexGrid& grid, int lRow, int lResult)
 {
     if (!grid.setCol(todocol::Pass) || grid.Col() != todocol::Pass)

@@ -45,7 +45,8 @@ enum class ScheduledRunResult {
 
 // Runs a scheduled job file: opens it, rewinds it and runs it to its end.
 // Unsaved changes of the job on screen are first written to a recovery job
-// file in the user-data folder, named in the status bar; no question is
+// file in the user-data folder, named once the run has ended in a row of
+// the log (marked "+": no failure) and in the status bar; no question is
 // asked. A job file that is missing or does not load runs nothing (not the
 // job on screen either) and is logged as a row of the log grid and in the
 // status bar, without a message box. `bStillScheduled` tells, after the
