@@ -148,7 +148,7 @@ QString GetItemErrorText(const clsConversionOptions& item)
     case LaunchTimedOut:
         return Translate(QStringLiteral("Process did not complete in the specified time (Timeout)"));
     case LaunchStopped:
-        return Translate(QStringLiteral("The run was stopped before the program ended; the program was ended."));
+        return Translate(QStringLiteral("The run was stopped before the program ended; the program and the processes it started were ended."));
     case LaunchPaused:
         return Translate(QStringLiteral("The run was paused before the program ended; the program goes on."));
     case NoSuchProcess:

@@ -189,8 +189,8 @@ QString subFolderOf(const QString& inputFolder, const QString& root)
 
 // The walk over a task's file list, shared by the blocks. `runOne` runs
 // file i and returns its code; the walk stops at a Pause (before a file, or
-// when an item reports it was cut short) and when an item asked for the
-// job to end. A failed item fails alone, whatever its code.
+// when an item reports it was cut short) and at an item that returned the
+// stop code. Any other failed item fails alone.
 struct FileWalk
 {
     int result = 0;
@@ -214,7 +214,7 @@ FileWalk walkFiles(JobEngine& engine, int n, const std::function<int(int i)>& ru
         const int code = runOne(i);
         if (code != 0)
             walk.result = code;
-        if (engine.bStopJob)
+        if (code == kStopCode)
             break;
         if (code == 0 && engine.bItemInterrupted) {
             walk.stoppedAt = i;
@@ -337,7 +337,6 @@ int PerformBlock(JobEngine& engine, int lJobNumber, clsConversionOptions& task)
     task.sLogFile = ExpandPathMacros(task.sLogFile);
     task.sLogAsConversionJobFile = ExpandPathMacros(task.sLogAsConversionJobFile);
     task.sCurrentBatchJobFile = ExpandPathMacros(task.sCurrentBatchJobFile);
-    engine.bStopJob = false;
     const bool known = task.sActionToDo.contains(u'C') || task.sActionToDo.contains(u'S');
     // A job row has not been through the validation that a task from the
     // window or a command line has: the rules on its paths hold here too.
