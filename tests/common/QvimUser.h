@@ -143,8 +143,7 @@ public:
     // included, by name.
     QStringList entries(const QString& folder) const
     {
-        return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+        return testutil::folderEntries(path(folder));
     }
 
     QString log(const QString& name) const { return QString::fromUtf8(testutil::readFile(path(name))); }
