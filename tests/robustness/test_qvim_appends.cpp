@@ -148,14 +148,10 @@ private slots:
         }
         QDir().mkpath(user.path("out"));
         QvimUser second;
-        QProcess a;
-        QProcess b;
-        QVERIFY(user.start(a, {"/J", user.path("a.krj"), "/L", user.path("a.log"), "/P"}));
-        QVERIFY(second.start(b, {"/J", user.path("b.krj"), "/L", user.path("b.log"), "/P"}));
-        QVERIFY(a.waitForFinished(240000));
-        QVERIFY(b.waitForFinished(240000));
-        QCOMPARE(a.exitCode(), 0);
-        QCOMPARE(b.exitCode(), 0);
+        const auto [a, b] = user.runBeside({"/J", user.path("a.krj"), "/L", user.path("a.log"), "/P"}, second,
+                                           {"/J", user.path("b.krj"), "/L", user.path("b.log"), "/P"});
+        QCOMPARE(a, 0);
+        QCOMPARE(b, 0);
 
         // Each file's lines in a block of their own, each run's files in
         // their order.
@@ -191,21 +187,17 @@ private slots:
         int expected = 14;
         for (int round = 0; round < 3; ++round) {
             QvimUser other;
-            QProcess a;
-            QProcess b;
             QStringList adding = first;
             adding << "/3" << "TRUE";
-            QVERIFY(user.start(a, adding + QStringList{"/L", user.path("a.log")}));
-            QVERIFY(other.start(b, adding + QStringList{"/L", user.path("b.log")}));
-            QVERIFY(a.waitForFinished(240000));
-            QVERIFY(b.waitForFinished(240000));
-            for (QProcess* run : {&a, &b}) {
-                const QString log = user.log(run == &a ? "a.log" : "b.log");
-                if (run->exitCode() == 0) {
+            const auto [a, b] = user.runBeside(adding + QStringList{"/L", user.path("a.log")}, other,
+                                               adding + QStringList{"/L", user.path("b.log")});
+            for (const auto& [status, logName] : {std::pair{a, "a.log"}, std::pair{b, "b.log"}}) {
+                const QString log = user.log(QString::fromLatin1(logName));
+                if (status == 0) {
                     QVERIFY2(log.contains(QStringLiteral("Conversion Successful")), qPrintable(log));
                     expected += 14;
                 } else {
-                    QCOMPARE(run->exitCode(), 252);
+                    QCOMPARE(status, 252);
                     QVERIFY2(!log.contains(QStringLiteral("Conversion Successful")), qPrintable(log));
                 }
             }

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -172,14 +171,10 @@ private slots:
                                        all, 5, QStringLiteral("RTF"))
                            + jobEndLine());
         }
-        QProcess a;
-        QProcess b;
-        QVERIFY(user.start(a, {"/J", user.path("A.krj"), "/L", user.path("A.log"), "/P"}));
-        QVERIFY(other.start(b, {"/J", user.path("B.krj"), "/L", user.path("B.log"), "/P"}));
-        QVERIFY(a.waitForFinished(600000));
-        QVERIFY(b.waitForFinished(600000));
-        QVERIFY2(a.exitCode() == 0, qPrintable(user.log("A.log")));
-        QVERIFY2(b.exitCode() == 0, qPrintable(user.log("B.log")));
+        const auto [a, b] = user.runBeside({"/J", user.path("A.krj"), "/L", user.path("A.log"), "/P"}, other,
+                                           {"/J", user.path("B.krj"), "/L", user.path("B.log"), "/P"});
+        QVERIFY2(a == 0, qPrintable(user.log("A.log")));
+        QVERIFY2(b == 0, qPrintable(user.log("B.log")));
 
         QString error;
         const QStringList read = m_office.paragraphs({all}, error).value(0);
