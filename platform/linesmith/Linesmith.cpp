@@ -693,18 +693,8 @@ int deleteEmptyLines(const QString& sSourceFile, const QString& sTargetFile, QSt
             return readFailed();
         const auto* bytes = reinterpret_cast<const unsigned char*>(piece.constData());
         const qint64 n = piece.size();
-        for (qint64 i = 0; i < n; i += unit) {
-            char16_t c;
-            if (!utf16)
-                c = bytes[i];
-            else
-                c = bigEndian ? char16_t((bytes[i] << 8) | bytes[i + 1]) : char16_t(bytes[i] | (bytes[i + 1] << 8));
-            if (c != u'\n' && c != u'\r') {
-                afterCr = false;
-                if (!lineHasText && !(c < 0x80 && isBlankByte(static_cast<unsigned char>(c))))
-                    lineHasText = true;
-                continue;
-            }
+        // A line end at `i`: the line before it is kept or dropped.
+        const auto endOfLine = [&](qint64 i, char16_t c) {
             const qint64 at = pieceStart + i;
             if (c == u'\n' && afterCr) {
                 // The LF of a CR LF goes with the line the CR ended.
@@ -712,20 +702,57 @@ int deleteEmptyLines(const QString& sSourceFile, const QString& sTargetFile, QSt
                 if (lastLineKept && keepFrom < 0)
                     keepFrom = at;
                 lineStart = at + unit;
-                continue;
+                return true;
             }
             if (lineHasText) {
                 if (keepFrom < 0)
                     keepFrom = lineStart;
             } else if (keepFrom >= 0) {
                 if (!keep(keepFrom, lineStart))
-                    return readFailed();
+                    return false;
                 keepFrom = -1;
             }
             lastLineKept = lineHasText;
             lineStart = at + unit;
             lineHasText = false;
             afterCr = c == u'\r';
+            return true;
+        };
+        if (!utf16) {
+            // A line at a time: its end found by memchr, its blanks only
+            // looked at while there is no text before them.
+            for (qint64 i = 0; i < n;) {
+                if (afterCr && bytes[i] == '\n') {
+                    if (!endOfLine(i, u'\n'))
+                        return readFailed();
+                    ++i;
+                    continue;
+                }
+                afterCr = false;
+                const auto* lf = static_cast<const unsigned char*>(std::memchr(bytes + i, '\n', size_t(n - i)));
+                const qint64 limit = lf ? lf - bytes : n;
+                const auto* cr = static_cast<const unsigned char*>(std::memchr(bytes + i, '\r', size_t(limit - i)));
+                const qint64 lineEnd = cr ? cr - bytes : limit;
+                for (qint64 j = i; j < lineEnd && !lineHasText; ++j)
+                    lineHasText = !isBlankByte(bytes[j]);
+                if (lineEnd == n)
+                    break;
+                if (!endOfLine(lineEnd, bytes[lineEnd]))
+                    return readFailed();
+                i = lineEnd + 1;
+            }
+        } else {
+            for (qint64 i = 0; i < n; i += unit) {
+                const char16_t c = bigEndian ? char16_t((bytes[i] << 8) | bytes[i + 1]) : char16_t(bytes[i] | (bytes[i + 1] << 8));
+                if (c != u'\n' && c != u'\r') {
+                    afterCr = false;
+                    if (!lineHasText && !(c < 0x80 && isBlankByte(static_cast<unsigned char>(c))))
+                        lineHasText = true;
+                    continue;
+                }
+                if (!endOfLine(i, c))
+                    return readFailed();
+            }
         }
         // What is decided leaves with the piece.
         const qint64 pieceEnd = pieceStart + n;

@@ -210,24 +210,22 @@ public:
         for (;;) {
             const qsizetype size = m_data.size();
             bool waitForLf = false;
-            for (qsizetype i = m_scan; i + m_unit <= size; i += m_unit) {
-                const char16_t c = unit(i);
-                if (c != u'\n' && c != u'\r')
-                    continue;
+            if (const qsizetype i = nextLineEnd(m_scan, size); i + m_unit <= size) {
                 qsizetype endBytes = m_unit;
-                if (c == u'\r') {
-                    if (i + 2 * m_unit > size && m_next < m_end) {
-                        waitForLf = true;   // a LF may follow in the next piece
-                        m_scan = i;
-                        break;
-                    }
+                if (unit(i) == u'\r') {
+                    // A LF may follow in the next piece.
+                    waitForLf = i + 2 * m_unit > size && m_next < m_end;
                     if (i + 2 * m_unit <= size && unit(i + m_unit) == u'\n')
                         endBytes = 2 * m_unit;
                 }
-                content = QByteArrayView(m_data).sliced(m_pos, i - m_pos);
-                lineEnd = QByteArrayView(m_data).sliced(i, endBytes);
-                m_pos = m_scan = i + endBytes;
-                return true;
+                if (waitForLf) {
+                    m_scan = i;
+                } else {
+                    content = QByteArrayView(m_data).sliced(m_pos, i - m_pos);
+                    lineEnd = QByteArrayView(m_data).sliced(i, endBytes);
+                    m_pos = m_scan = i + endBytes;
+                    return true;
+                }
             }
             if (!waitForLf)
                 m_scan = m_pos + ((size - m_pos) / m_unit) * m_unit;
@@ -267,6 +265,24 @@ public:
     qint64 maxLineBytes = -1;
 
 private:
+    // Where the next LF or CR from `from` is; `size` when there is none.
+    qsizetype nextLineEnd(qsizetype from, qsizetype size) const
+    {
+        const char* data = m_data.constData();
+        if (m_unit == 1) {
+            const auto* lf = static_cast<const char*>(std::memchr(data + from, '\n', size_t(size - from)));
+            const qsizetype limit = lf ? lf - data : size;
+            const auto* cr = static_cast<const char*>(std::memchr(data + from, '\r', size_t(limit - from)));
+            return cr ? cr - data : limit;
+        }
+        for (qsizetype i = from; i + m_unit <= size; i += m_unit) {
+            const char16_t c = unit(i);
+            if (c == u'\n' || c == u'\r')
+                return i;
+        }
+        return size;
+    }
+
     char16_t unit(qsizetype i) const
     {
         const auto* b = reinterpret_cast<const unsigned char*>(m_data.constData()) + i;
