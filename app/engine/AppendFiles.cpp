@@ -3,6 +3,7 @@
 // formatting survives.
 #include "engine/SpecialProcess.h"
 
+#include "base/AppendLock.h"
 #include "core/FileSystem.h"
 #include "core/FileTimes.h"
 #include "core/Translator.h"
@@ -29,6 +30,15 @@ int appendDocument(JobEngine& engine, clsConversionOptions& item, TextControl& i
         CreateFolderPath(folder);
     if (!folder.isEmpty() && !FolderExists(folder))
         return specialcode::NoOutput;
+
+    // From loading the output until the new one is saved, no other process
+    // adds to it: it would load the same old output, and the later save
+    // would drop what the earlier one added.
+    AppendLock lock;
+    if (lock.Acquire(item.sTargetFile, {}, &error) != AppendLock::Held) {
+        engine.sProcessNote = error;
+        return specialcode::OutputNotSaved;
+    }
 
     // A first item starts the output as an empty document, which reaches
     // the disk only with the appended part: a failure leaves no output.

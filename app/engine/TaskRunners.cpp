@@ -15,6 +15,7 @@
 #include "engine/clsRexhound.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/MainFormState.h"
+#include "linesmith/Linesmith.h"
 #include "jobs/OverrideSettingsCheck.h"
 #include "jobs/TaskPaths.h"
 #include "jobs/Validation.h"
@@ -351,8 +352,12 @@ int PerformBlock(JobEngine& engine, int lJobNumber, clsConversionOptions& task)
     }
     if (task.sActionToDo.contains(u'C'))
         return PerformBlockConversion(engine, lJobNumber, task);
-    if (task.sActionToDo.contains(u'S'))
-        return PerformBlockSpecialized(engine, lJobNumber, task);
+    if (task.sActionToDo.contains(u'S')) {
+        const int result = PerformBlockSpecialized(engine, lJobNumber, task);
+        // What the task's appends kept beside their output goes with it.
+        EndTextFileAppends();
+        return result;
+    }
     task.lErr = kNoTaskAction;
     task.sErr = Translate(QStringLiteral("The task does not say what to do: its 'Do' is neither C (convert) nor S "
                                          "(special process):"))

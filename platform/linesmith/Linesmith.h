@@ -1,6 +1,6 @@
 #pragma once
-// Routines over whole text files: the Unicode test, appending one text file
-// to another, and a copy without empty lines.
+// Routines over text files: the Unicode test, appending one text file to
+// another, and a copy without empty lines.
 //
 // Encodings: a file that starts with FF FE is UTF-16 little-endian, with
 // FE FF UTF-16 big-endian, with EF BB BF UTF-8; any other file is 8-bit
@@ -43,17 +43,30 @@ int ConcatenateTwoTextFiles(const QString& sSourceFile, const QString& sTargetFi
 // first); a target without line ends takes the source's first one, LF when
 // neither has any. Into an empty or missing target the source's text comes
 // with its own line ends. The source's last line is appended as it ends,
-// with or without a line end. The source is read whole before the target
-// is touched, so a file may be appended to itself; a failed write leaves
-// the target as it was.
-// On failure *reason, when given, gets the system's reason.
+// with or without a line end. A file may be appended to itself.
+//
+// Both files are read a piece at a time, so a text of any size takes little
+// memory. The new target is the old one and the appended text, written
+// beside it and renamed over it once complete (ReplacementFile): a failure,
+// a kill or a power loss leaves the old target or the whole new one. While
+// one process does so, others that add to the same target wait for it
+// (AppendLock), so none drops what another added. Appends in a row to one
+// target copy only what the last one left (a spare file kept beside it
+// until EndTextFileAppends). On failure *reason, when given, gets the
+// system's reason; the target is as it was.
 int ConcatenateTwoTextFilesEx(const QString& sSourceFile, const QString& sTargetFile, int lAddPageBreak,
                               int lPlaceFilePath, QString* reason = nullptr);
+
+// The end of a series of appends (a task's): the spare file kept for the
+// next append goes.
+void EndTextFileAppends();
 
 // Writes the source's lines to the target without the empty ones. A line
 // ends with LF, CR LF or a CR alone, and is empty when it holds nothing but
 // blanks, tabs and vertical tabs. The lines kept are written byte for byte
-// with their own line ends, in the source's encoding. The target is written
-// to a temporary file in its folder and renamed, so the source may be the
-// target. On failure *reason, when given, gets the system's reason.
+// with their own line ends, in the source's encoding, a piece at a time
+// (so a text of any size takes little memory). The target is written to a
+// temporary file in its folder and renamed, so the source may be the
+// target; on failure the temporary file goes. On failure *reason, when
+// given, gets the system's reason.
 int DeleteEmptyLinesFromTextFile(const QString& sSourceFile, const QString& sTargetFile, QString* reason = nullptr);

@@ -52,7 +52,7 @@ public:
             m_path.clear();
             return;
         }
-        m_procs = (m_path + QStringLiteral("/cgroup.procs")).toStdString();
+        m_procs = QString(m_path + QStringLiteral("/cgroup.procs")).toStdString();
     }
 
     ~MemoryCgroup()
