@@ -25,6 +25,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -320,6 +321,69 @@ void takeItemFailure(clsConversionOptions& task, const clsConversionOptions& ite
     task.lErr = item.lErr;
 }
 
+// The text appends of a task's files, gathered in one new output that is
+// put in place once rather than once for each file: at the task's end,
+// which a Pause or a stop between files brings at once, and before a
+// failure is logged, so that the files not logged as failed are in the
+// output by then. An input that is deleted or moved after its append must
+// be in the output first, so with those settings each append is put in
+// place by itself. When the output cannot be put in place, each file
+// gathered in it fails with the reason.
+class GatheredAppends
+{
+public:
+    GatheredAppends(JobEngine& engine, int lJobNumber, clsConversionOptions& task, const clsConversionOptions& item)
+        : m_engine(engine)
+        , m_row(lJobNumber)
+        , m_task(task)
+        , m_on(task.lSpecialProcess == specialprocess::Append && bTakesTextFileRoute(item)
+               && !engine.form.bDeleteOriginalFileAfterProcessing && !engine.form.bMoveOriginalFileAfterProcessing)
+    {
+        if (m_on)
+            BeginTextFileAppends();
+    }
+    ~GatheredAppends()
+    {
+        if (m_on)
+            EndTextFileAppends();
+    }
+    GatheredAppends(const GatheredAppends&) = delete;
+    GatheredAppends& operator=(const GatheredAppends&) = delete;
+
+    // The item ran; its append, when it succeeded, waits in the new output.
+    void ran(const clsConversionOptions& item)
+    {
+        if (m_on && item.lErr == 0 && !m_engine.bItemInterrupted)
+            m_items << item;
+    }
+    // Puts the new output in place: 0, or the code of the files that
+    // failed with it.
+    int putInPlace()
+    {
+        if (!m_on)
+            return 0;
+        QString why;
+        const int code = FlushTextFileAppends(&why);
+        const QList<clsConversionOptions> items = std::exchange(m_items, {});
+        if (code == 0)
+            return 0;
+        for (clsConversionOptions item : items) {
+            item.lErr = specialcode::OutputNotSaved;
+            item.sErr = TextWithReason(GetItemErrorText(item), why);
+            LogConversionError(m_engine.form, m_row, item);
+            takeItemFailure(m_task, item);
+        }
+        return specialcode::OutputNotSaved;
+    }
+
+private:
+    JobEngine& m_engine;
+    int m_row;
+    clsConversionOptions& m_task;
+    bool m_on;
+    QList<clsConversionOptions> m_items;
+};
+
 } // namespace
 
 QString ConversionOutputExtension(const clsConversionOptions& task)
@@ -493,6 +557,7 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             return append ? task.sTargetFile : pattern.pathFor(folder, sub, base);
         });
 
+    GatheredAppends gathered(engine, lJobNumber, task, item);
     const FileWalk walk = walkFiles(engine, n, [&](int i) {
         const QString& file = files[i - 1];
         const QString folder = GetFolderPart(file);
@@ -505,13 +570,17 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             // Every input goes onto the one output; the output itself, when
             // it is among the inputs, is passed over.
             item.sTargetFile = task.sTargetFile;
-            if (!bSameFile(item.sTargetFile, file))
+            if (!bSameFile(item.sTargetFile, file)) {
                 code = runItem(engine.performSpecialProcessItem, item);
+                gathered.ran(item);
+            }
         } else {
             item.sTargetFile = pattern.outputFor(folder, item.sSubFolder, GetBaseName(file));
             showProgressBefore(engine, file, i, n);
             code = runItem(engine.performSpecialProcessItem, item);
         }
+        if (code != 0 || item.lErr != 0)
+            gathered.putInPlace();
         if (item.lErr != 0)
             takeItemFailure(task, item);
         if (append)
@@ -521,6 +590,9 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             LogConversionError(form, lJobNumber, item);
         return code;
     });
+    const int notInPlace = gathered.putInPlace();
     engine.lResumeFileIndex = walk.stoppedAt;
+    if (notInPlace != 0)
+        return notInPlace;
     return walk.result != 0 ? walk.result : unreached;
 }

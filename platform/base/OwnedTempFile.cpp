@@ -142,7 +142,7 @@ int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path)
     const QByteArray stem = QFile::encodeName(folder);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QByteArray candidate = stem + nameWith(target, QRandomGenerator::global()->generate());
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             path = candidate;
             return fd;

@@ -21,13 +21,13 @@
 #include <sys/types.h>
 
 // Opens a new file beside `target` (in its folder; a target without a
-// folder is in the working folder) for writing, made exclusively with `mode`
-// less the umask and closed on exec, under a name of this process's
-// (above). The first time this process makes one in a folder, it first
-// removes the files there that a process that no longer runs left
-// (RemoveStaleTempFiles): one listing of a folder per process, not one per
-// file. Returns the descriptor and sets `path`; -1 with errno set when no
-// file could be made.
+// folder is in the working folder) for reading and writing, made
+// exclusively with `mode` less the umask and closed on exec, under a name
+// of this process's (above). The first time this process makes one in a
+// folder, it first removes the files there that a process that no longer
+// runs left (RemoveStaleTempFiles): one listing of a folder per process,
+// not one per file. Returns the descriptor and sets `path`; -1 with errno
+// set when no file could be made.
 int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path);
 
 // Removes from `folder` the files named as ours (exactly the pattern above)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -376,7 +377,11 @@ void dropSpare(std::optional<Spare>& spare)
 // temporary file of a process that no longer runs.
 struct SpareAtExit
 {
-    ~SpareAtExit() { EndTextFileAppends(); }
+    ~SpareAtExit()
+    {
+        const std::lock_guard<std::mutex> lock(spareMutex());
+        dropSpare(theSpare());
+    }
 } g_spareAtExit;
 
 bool sameStat(const struct stat& a, const struct stat& b)
@@ -401,6 +406,85 @@ Spare* fittingSpare(const QString& target, int targetFd)
         return &*spare;
     dropSpare(spare);
     return nullptr;
+}
+
+// Keeps the file a put-in-place new target replaced as the spare for the
+// next append to it. Called with spareMutex held.
+void keepSpare(const QString& target, const QByteArray& keptAs, const struct stat& committed,
+               const EightBitTextScan& scan, bool scanned)
+{
+    if (keptAs.isEmpty())
+        return;
+    Spare next;
+    next.target = target;
+    next.path = keptAs;
+    next.fd = ::open(keptAs.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    next.targetStat = committed;
+    next.scan = scan;
+    next.scanned = scanned;
+    if (next.fd >= 0 && ::fstat(next.fd, &next.spareStat) == 0 && next.spareStat.st_nlink == 1) {
+        dropSpare(theSpare());
+        theSpare() = next;
+        return;
+    }
+    if (next.fd >= 0)
+        ::close(next.fd);
+    ::unlink(keptAs.constData());
+}
+
+// A new target in the making: the old one and what was appended, under the
+// target's lock, with its 8-bit encoding as far as it is known. An append
+// makes one and puts it in place; appends that are gathered
+// (BeginTextFileAppends) keep it for the next append to the same target.
+struct NewTarget
+{
+    QString target;
+    AppendLock lock;        // let go after the file is gone or in place
+    ReplacementFile file;
+    EightBitTextScan scan;
+    bool scanned = false;
+    QString broken;         // why it can no longer be put in place
+};
+
+// The appends this thread gathers, and the new target they are gathered in.
+thread_local bool t_gathering = false;
+thread_local std::unique_ptr<NewTarget> t_gathered;
+
+// Puts the new target in place, its replaced file kept as the spare.
+// 0, or kLinesmithTargetError with the reason; the target is then as it
+// was.
+int putInPlace(std::unique_ptr<NewTarget> made, QString& why)
+{
+    if (!made)
+        return 0;
+    if (!made->broken.isEmpty()) {
+        why = made->broken;
+        return kLinesmithTargetError;
+    }
+    QByteArray keptAs;
+    if (!made->file.Commit(&why, &keptAs))
+        return kLinesmithTargetError;
+    const std::lock_guard<std::mutex> lock(spareMutex());
+    keepSpare(made->target, keptAs, made->file.committedStat(), made->scan, made->scanned);
+    return 0;
+}
+
+// The file an append to `target` writes: a link followed, as the rename
+// replaces the file it names.
+QString appendTarget(const QString& sTargetFile)
+{
+    const QFileInfo info(sTargetFile);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        return info.canonicalFilePath();
+    return sTargetFile;
+}
+
+bool sameFileOnDisk(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // The new target in the making, starting as a copy of the old one.
@@ -507,30 +591,23 @@ int withReason(QString* reason, Work work)
     return code;
 }
 
-int concatenate(const QString& sSourceFile, const QString& sTargetFile, int lAddPageBreak, int lPlaceFilePath,
-                QString& why)
+// Begins the new target of an append: under the target's lock, the old
+// target copied (from the spare where it fits) and its shape read. 0 or a
+// Linesmith code.
+int beginNewTarget(NewTarget& made, const QString& target, bool needEncoding,
+                   const std::function<bool()>& keepWaiting, TargetShape& shape, QString& why)
 {
-    FileDescriptor sourceFd(OpenTextFile(sSourceFile, &why));
-    if (sourceFd.get() < 0)
-        return kLinesmithSourceError;
-    SourceText source;
-    if (!readSourceText(sourceFd.get(), source, why))
-        return kLinesmithSourceError;
-
-    QString target = sTargetFile;
-    const QFileInfo targetInfo(sTargetFile);
-    if (targetInfo.isSymLink() && !targetInfo.canonicalFilePath().isEmpty())
-        target = targetInfo.canonicalFilePath();
-    if (targetInfo.exists() && !targetInfo.isFile()) {
-        why = QStringLiteral("%1 is not a file").arg(sTargetFile);
-        return kLinesmithTargetError;
-    }
-
     // From reading the target until the new one is in place, no other
     // process adds to it.
-    AppendLock lock;
-    if (lock.Acquire(target, {}, &why) != AppendLock::Held)
+    switch (made.lock.Acquire(target, keepWaiting, &why)) {
+    case AppendLock::Held:
+        break;
+    case AppendLock::Stopped:
+        return kLinesmithStopped;
+    case AppendLock::Failed:
         return kLinesmithTargetError;
+    }
+    made.target = target;
     const std::lock_guard<std::mutex> spareLock(spareMutex());
 
     FileDescriptor targetFd(::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC));
@@ -545,15 +622,74 @@ int concatenate(const QString& sSourceFile, const QString& sTargetFile, int lAdd
         return kLinesmithTargetError;
     }
     Spare* spare = fittingSpare(target, targetFd.get());
+    if (targetFd.get() >= 0
+        && !readShape(targetFd.get(), shape, needEncoding, spare && spare->scanned ? &spare->scan : nullptr)) {
+        why = errnoText(errno);
+        return kLinesmithTargetError;
+    }
+    const bool staging = stageCopyOfTarget(made.file, target, targetFd.get(), shape.size, spare, why);
+    if (spare) {
+        // The spare is the new file now, or gone.
+        if (!spare->path.isEmpty())
+            ::unlink(spare->path.constData());
+        theSpare().reset();
+    }
+    return staging ? 0 : kLinesmithTargetError;
+}
+
+int concatenate(const QString& sSourceFile, const QString& sTargetFile, int lAddPageBreak, int lPlaceFilePath,
+                const std::function<bool()>& keepWaiting, QString& why)
+{
+    const QString target = appendTarget(sTargetFile);
+    // What this thread gathered for another target, or for the file that
+    // is appended now, is put in place first: a file is read as it is.
+    if (t_gathered && (t_gathered->target != target || sameFileOnDisk(sSourceFile, target))) {
+        if (const int code = putInPlace(std::move(t_gathered), why); code != 0)
+            return code;
+    }
+
+    FileDescriptor sourceFd(OpenTextFile(sSourceFile, &why));
+    if (sourceFd.get() < 0)
+        return kLinesmithSourceError;
+    SourceText source;
+    if (!readSourceText(sourceFd.get(), source, why))
+        return kLinesmithSourceError;
+
+    const QFileInfo targetInfo(sTargetFile);
+    if (targetInfo.exists() && !targetInfo.isFile()) {
+        why = QStringLiteral("%1 is not a file").arg(sTargetFile);
+        return kLinesmithTargetError;
+    }
+
+    // The target's 8-bit encoding matters only for what is not ASCII.
+    const bool needEncoding = !(source.ascii && IsAsciiText(QStringView(sSourceFile)));
+    // The new target is the old one and the appended text, put in place
+    // whole: a failure or a kill leaves the old one. Gathered appends add
+    // to the one the earlier ones made.
+    std::unique_ptr<NewTarget> made = std::move(t_gathered);
+    const bool gathered = bool(made);
     TargetShape shape;
-    if (targetFd.get() >= 0) {
-        // Its 8-bit encoding matters only for what is not ASCII.
-        const bool needEncoding = !(source.ascii && IsAsciiText(QStringView(sSourceFile)));
-        if (!readShape(targetFd.get(), shape, needEncoding, spare && spare->scanned ? &spare->scan : nullptr)) {
+    if (gathered) {
+        if (!readShape(made->file.fd(), shape, needEncoding, made->scanned ? &made->scan : nullptr)) {
             why = errnoText(errno);
+            t_gathered = std::move(made);
             return kLinesmithTargetError;
         }
+    } else {
+        made = std::make_unique<NewTarget>();
+        if (const int code = beginNewTarget(*made, target, needEncoding, keepWaiting, shape, why); code != 0)
+            return code;
     }
+    // A failed append leaves what earlier gathered appends made as they
+    // left it.
+    const auto failed = [&](int code) {
+        if (gathered) {
+            if (::ftruncate(made->file.fd(), shape.size) != 0 && made->broken.isEmpty())
+                made->broken = QStringLiteral("Cannot write %1: %2").arg(target, errnoText(errno));
+            t_gathered = std::move(made);
+        }
+        return code;
+    };
 
     const Encoding out = appendEncoding(shape, source.encoding);
     const bool targetHasText = shape.size > shape.mark;
@@ -578,30 +714,22 @@ int concatenate(const QString& sSourceFile, const QString& sTargetFile, int lAdd
         head = source.markBytes;   // a new target takes the source's mark
     const qsizetype leadStart = head.size();
     if (!EncodeTextFileText(lead, out, head))
-        return kLinesmithEncodingError;
+        return failed(kLinesmithEncodingError);
 
-    // The new target is the old one and the appended text, put in place
-    // whole: a failure or a kill leaves the old one.
-    ReplacementFile staged;
-    const bool staging = stageCopyOfTarget(staged, target, targetFd.get(), shape.size, spare, why);
-    if (spare) {
-        // The spare is the new file now, or gone.
-        if (!spare->path.isEmpty())
-            ::unlink(spare->path.constData());
-        theSpare().reset();
-    }
-    if (!staging)
-        return kLinesmithTargetError;
     // The new target's 8-bit encoding, known when the old one's was, for
     // the next append.
     EightBitTextScan scan = shape.scan;
     const bool tracksScan = shape.size == 0 ? source.mark == 0 : shape.scanned;
     if (tracksScan)
         scan.add(QByteArrayView(head).sliced(leadStart));
-    PieceWriter writer(staged.fd());
+    if (::lseek(made->file.fd(), shape.size, SEEK_SET) != shape.size) {
+        why = errnoText(errno);
+        return failed(kLinesmithTargetError);
+    }
+    PieceWriter writer(made->file.fd());
     if (!writer.add(head)) {
         why = errnoText(writer.error());
-        return kLinesmithTargetError;
+        return failed(kLinesmithTargetError);
     }
     // Into a target with text, the appended lines end as the target's do
     // (as they are when they all are LF already); into an empty one the
@@ -610,32 +738,23 @@ int concatenate(const QString& sSourceFile, const QString& sTargetFile, int lAdd
     if (const int code = appendSourceBody(sourceFd.get(), source, out, restyle, lineEnd, writer,
                                           tracksScan ? &scan : nullptr, why);
         code != 0)
-        return code;
+        return failed(code);
 
-    QByteArray keptAs;
-    if (!staged.Commit(&why, &keptAs))
-        return kLinesmithTargetError;
-    if (!keptAs.isEmpty()) {
-        Spare next;
-        next.target = target;
-        next.path = keptAs;
-        next.fd = ::open(keptAs.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        next.targetStat = staged.committedStat();
-        next.scan = scan;
-        next.scanned = tracksScan;
-        if (next.fd >= 0 && ::fstat(next.fd, &next.spareStat) == 0 && next.spareStat.st_nlink == 1)
-            theSpare() = next;
-        else {
-            if (next.fd >= 0)
-                ::close(next.fd);
-            ::unlink(keptAs.constData());
-        }
+    made->scan = scan;
+    made->scanned = tracksScan;
+    if (t_gathering) {
+        t_gathered = std::move(made);
+        return 0;
     }
-    return 0;
+    return putInPlace(std::move(made), why);
 }
 
 int deleteEmptyLines(const QString& sSourceFile, const QString& sTargetFile, QString& why)
 {
+    // Gathered appends are put in place first: the file read or replaced
+    // may be theirs.
+    if (const int code = putInPlace(std::move(t_gathered), why); code != 0)
+        return code;
     FileDescriptor sourceFd(OpenTextFile(sSourceFile, &why));
     if (sourceFd.get() < 0)
         return kLinesmithSourceError;
@@ -803,17 +922,37 @@ int ConcatenateTwoTextFiles(const QString& sSourceFile, const QString& sTargetFi
     return ConcatenateTwoTextFilesEx(sSourceFile, sTargetFile, 0, 0);
 }
 
-void EndTextFileAppends()
+void BeginTextFileAppends()
 {
+    t_gathering = true;
+}
+
+int FlushTextFileAppends(QString* reason)
+{
+    return withReason(reason, [](QString& why) { return putInPlace(std::move(t_gathered), why); });
+}
+
+int EndTextFileAppends(QString* reason)
+{
+    const int code = FlushTextFileAppends(reason);
+    t_gathering = false;
     const std::lock_guard<std::mutex> lock(spareMutex());
     dropSpare(theSpare());
+    return code;
+}
+
+QString PendingTextFileAppends(const QString& sTargetFile)
+{
+    if (!t_gathered || t_gathered->target != appendTarget(sTargetFile))
+        return QString();
+    return QFile::decodeName(t_gathered->file.path());
 }
 
 int ConcatenateTwoTextFilesEx(const QString& sSourceFile, const QString& sTargetFile, int lAddPageBreak,
-                              int lPlaceFilePath, QString* reason)
+                              int lPlaceFilePath, QString* reason, const std::function<bool()>& keepWaiting)
 {
     return withReason(reason, [&](QString& why) {
-        return concatenate(sSourceFile, sTargetFile, lAddPageBreak, lPlaceFilePath, why);
+        return concatenate(sSourceFile, sTargetFile, lAddPageBreak, lPlaceFilePath, keepWaiting, why);
     });
 }
 

@@ -271,6 +271,57 @@ private slots:
         EndTextFileAppends();
     }
 
+    // Gathered appends: the target stays as it was until they are put in
+    // place, then holds each once; an append that fails midway leaves the
+    // earlier ones whole and adds nothing of its own; an append to another
+    // target, or of the target itself, puts the gathered ones in place
+    // first.
+    void gatheredAppends()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("all.txt"));
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        const auto write = [&](const char* name, const QByteArray& text) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            if (!testutil::writeFile(path, text))
+                qFatal("cannot write %s", name);
+            return path;
+        };
+        const QString a = write("a.txt", "a\n");
+        const QString b = write("b.txt", "b\n");
+        // Lines its target takes, then one its code page cannot hold.
+        const QString bad = write("bad.txt", QByteArray("fine\n").repeated(50) + "\xCE\xA9\n");
+        QVERIFY(testutil::writeFile(out, "\xFC\n"));   // Windows-1252
+        const testutil::TextPieceSize pieces(7);
+
+        BeginTextFileAppends();
+        QCOMPARE(ConcatenateTwoTextFiles(a, out), 0);
+        QCOMPARE(ConcatenateTwoTextFiles(bad, out), kLinesmithEncodingError);
+        QCOMPARE(ConcatenateTwoTextFiles(b, out), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\n"));
+        QVERIFY(QFileInfo(PendingTextFileAppends(out)).isFile());
+        QCOMPARE(FlushTextFileAppends(), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\n"));
+        QVERIFY(PendingTextFileAppends(out).isEmpty());
+
+        QCOMPARE(ConcatenateTwoTextFiles(a, out), 0);
+        QCOMPARE(ConcatenateTwoTextFiles(b, other), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\na\n"));
+        QCOMPARE(ConcatenateTwoTextFiles(other, out), 0);
+        QCOMPARE(testutil::readFile(other), QByteArray("b\n"));
+        QCOMPARE(ConcatenateTwoTextFiles(out, out), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\na\nb\n"));
+        QCOMPARE(EndTextFileAppends(), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\na\nb\n\xFC\na\nb\na\nb\n"));
+
+        // Ended, each append is in place at once.
+        QCOMPARE(ConcatenateTwoTextFiles(a, other), 0);
+        QCOMPARE(testutil::readFile(other), QByteArray("b\na\n"));
+        EndTextFileAppends();
+        QCOMPARE(testutil::folderEntries(dir.path()),
+                 (QStringList{"a.txt", "all.txt", "b.txt", "bad.txt", "other.txt"}));
+    }
+
     void fileAppendedToItself()
     {
         QTemporaryDir dir;

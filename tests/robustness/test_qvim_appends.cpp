@@ -1,8 +1,9 @@
 // The real program adding to a file that is already there: a text appended
 // to and a TIFF added pages to. A run killed (SIGKILL) at any moment of an
-// append leaves the old file or the whole new one, never a piece, and the
-// next run gives exactly the old file and what it adds; two runs adding to
-// one file at once keep what each adds, or one says it failed.
+// append, of one file or of a folder of them, leaves the old file or the
+// whole new one, never a piece, and the next run gives exactly the old file
+// and what it adds; two runs adding to one file at once keep what each
+// adds, or one says it failed.
 #include "QvimUser.h"
 #include "SpecialTestSupport.h"
 #include "TestPdf.h"
@@ -59,41 +60,59 @@ class TestQvimAppends : public QObject
 private slots:
     void aKilledAppendLeavesTheOldFileOrTheWholeNewOne_data()
     {
-        // What the file in the making holds when the run is killed.
+        // What the file in the making holds when the run is killed, and
+        // how many files the task appends: one, or a folder of them, which
+        // go into one new file put in place at the task's end.
         QTest::addColumn<QString>("point");
-        QTest::newRow("as soon as the new file is begun") << "begun";
-        QTest::newRow("with the old file copied") << "old";
-        QTest::newRow("a tenth of the way") << "tenth";
-        QTest::newRow("half way") << "half";
-        QTest::newRow("with the new file whole") << "whole";
+        QTest::addColumn<int>("files");
+        QTest::newRow("as soon as the new file is begun") << "begun" << 1;
+        QTest::newRow("with the old file copied") << "old" << 1;
+        QTest::newRow("a tenth of the way") << "tenth" << 1;
+        QTest::newRow("half way") << "half" << 1;
+        QTest::newRow("with the new file whole") << "whole" << 1;
+        QTest::newRow("200 files, after the first") << "first" << 200;
+        QTest::newRow("200 files, half way") << "half" << 200;
+        QTest::newRow("200 files, with the new file whole") << "whole" << 200;
     }
 
     void aKilledAppendLeavesTheOldFileOrTheWholeNewOne()
     {
         QFETCH(QString, point);
+        QFETCH(int, files);
         QvimUser user;
         // The old file ends in the middle of a line; the appended text
-        // starts on a line of its own, in the old file's CR LF.
+        // starts on a line of its own, in the old file's CR LF. The files
+        // of a folder hold the lines of the one file, in turn.
         const QByteArray old = QByteArray("an old line\r\n").repeated(1000) + "an open line";
+        constexpr qint64 kSourceBytes = 120 * 1000 * 1000;
         QByteArray source;
         QByteArray appended = "\r\n";
-        for (int i = 0; source.size() < 120 * 1000 * 1000; ++i) {
+        qint64 firstFileEnd = 0;   // the new file's size once the first is appended
+        qint64 total = 0;
+        for (int i = 0, file = 0; total < kSourceBytes; ++i) {
             const QByteArray line = "appended line " + QByteArray::number(i) + " \xC3\xA9t\xC3\xA9";
             source += line + '\n';
+            total += line.size() + 1;
             appended += line + "\r\n";
+            if (total >= (file + 1) * kSourceBytes / files) {
+                user.write(QStringLiteral("in/new/%1.txt").arg(file++, 3, 10, QLatin1Char('0')), source);
+                if (firstFileEnd == 0)
+                    firstFileEnd = old.size() + appended.size();
+                source.clear();
+            }
         }
         const QByteArray whole = old + appended;
-        user.write("in/new.txt", source);
         user.write("out/all.txt", old);
-        user.write("append.krj", specialTaskLine(1, 50, QString(), user.path("in/new.txt"), user.path("out/all.txt"), 1,
-                                                 QStringLiteral("TXT"))
-                                     + jobEndLine());
+        const QString input = user.path(files == 1 ? QStringLiteral("in/new/000.txt") : QStringLiteral("in/new/*.txt"));
+        user.write("append.krj",
+                   specialTaskLine(1, 50, QString(), input, user.path("out/all.txt"), 1, QStringLiteral("TXT")) + jobEndLine());
         const QStringList arguments{"/J", user.path("append.krj"), "/L", user.path("append.log"), "/P"};
 
         QProcess run;
         QVERIFY(user.start(run, arguments));
         const qint64 killAt = point == QLatin1String("begun") ? 0
                               : point == QLatin1String("old")   ? old.size()
+                              : point == QLatin1String("first") ? firstFileEnd
                               : point == QLatin1String("tenth") ? whole.size() / 10
                               : point == QLatin1String("half")  ? whole.size() / 2
                                                                 : whole.size();

@@ -182,6 +182,98 @@ private slots:
         QCOMPARE(item.sErr, QStringLiteral("Successfully Processed."));
     }
 
+    // A task that appends a folder of text files to one output: each file
+    // once, in turn; a file the output cannot take fails alone and the
+    // others are there; the output keeps the last input's times when asked;
+    // nothing of the task's is left beside the output.
+    void appendingAFolderOfFiles_data()
+    {
+        QTest::addColumn<QByteArray>("old");        // "missing": no output yet
+        QTest::addColumn<QByteArray>("thirdFile");
+        QTest::addColumn<bool>("keepTimes");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("result");
+        QTest::newRow("into a new output") << QByteArray("missing") << QByteArray("three\n") << false
+                                           << QByteArray("one\ntwo\nthree\nfour\n") << 0;
+        QTest::newRow("into an output with text, its times kept")
+            << QByteArray("zero\r\nopen") << QByteArray("three\n") << true
+            << QByteArray("zero\r\nopen\r\none\r\ntwo\r\nthree\r\nfour\r\n") << 0;
+        // The output is Windows-1252, which has no omega.
+        QTest::newRow("a file the output cannot hold")
+            << QByteArray("\xFC\n") << QByteArray("\xCE\xA9\n") << false << QByteArray("\xFC\none\ntwo\nfour\n")
+            << int(specialcode::EncodingMismatch);
+    }
+
+    void appendingAFolderOfFiles()
+    {
+        QFETCH(QByteArray, old);
+        QFETCH(QByteArray, thirdFile);
+        QFETCH(bool, keepTimes);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, result);
+        Files files;
+        EngineHarness h;
+        h.form.bRunning = true;
+        h.form.bRetainInputFileTimeStamp = keepTimes;
+        const QDateTime first = QDateTime::fromSecsSinceEpoch(1500000000);
+        int n = 0;
+        for (const QByteArray& text : {QByteArray("one\n"), QByteArray("two\n"), thirdFile, QByteArray("four\n")}) {
+            const QString in = files.write(QStringLiteral("@/in/%1.txt").arg(++n), text);
+            QVERIFY(SetFileTimes(in, first, first, first.addSecs(n * 100), true) == false);
+        }
+        if (old != "missing")
+            files.write("@/out/all.txt", old);
+        QDir().mkpath(files.at("@/out"));
+        clsConversionOptions task = specialItem(50, files.at("@/in/*.txt"), files.at("@/out/all.txt"));
+
+        QCOMPARE(PerformBlock(h.engine, 1, task), result);
+        QCOMPARE(files.read("@/out/all.txt"), expected);
+        if (result == 0) {
+            QCOMPARE(h.logRows(), 0);
+        } else {
+            QCOMPARE(h.logRows(), 1);
+            QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Input), files.at("@/in/3.txt"));
+        }
+        if (keepTimes)
+            QCOMPARE(QFileInfo(files.at("@/out/all.txt")).lastModified(), first.addSecs(400));
+        QCOMPARE(QDir(files.at("@/out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"all.txt"});
+    }
+
+    // When what a task appended cannot be put in place (a pipe took the
+    // output's place meanwhile), every file it held fails with the reason,
+    // and the pipe is left alone.
+    void appendsThatCannotBePutInPlaceFailEachFile()
+    {
+        Files files;
+        EngineHarness h;
+        h.form.bRunning = true;
+        for (const char* name : {"a", "b", "c"})
+            files.write(QStringLiteral("@/in/%1.txt").arg(QLatin1String(name)), QByteArray(name) + '\n');
+        const QString output = files.at("@/out/all.txt");
+        QDir().mkpath(files.at("@/out"));
+        h.engine.performSpecialProcessItem = [&](clsConversionOptions& item) {
+            const int code = PerformSpecialProcessItem(h.engine, item);
+            // After the last file.
+            if (item.sOriginalFile.endsWith(QStringLiteral("/c.txt")))
+                ::mkfifo(QFile::encodeName(output).constData(), 0600);
+            return code;
+        };
+        clsConversionOptions task = specialItem(50, files.at("@/in/*.txt"), output);
+
+        QCOMPARE(PerformBlock(h.engine, 1, task), int(specialcode::OutputNotSaved));
+        QCOMPARE(h.logRows(), 3);
+        for (int row = 1; row <= 3; ++row) {
+            QCOMPARE(h.form.fgLog.TextMatrix(row, todocol::Input), files.at(QStringLiteral("@/in/%1.txt").arg(QChar(u'a' + row - 1))));
+            const QString status = h.form.fgLog.TextMatrix(row, todocol::Status);
+            QVERIFY2(status.contains(QStringLiteral("not a regular file")), qPrintable(status));
+        }
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(output).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QCOMPARE(QDir(files.at("@/out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"all.txt"});
+    }
+
     void appendUnicodeTarget()
     {
         Files files;
