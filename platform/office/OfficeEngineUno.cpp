@@ -24,6 +24,7 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
@@ -66,7 +67,7 @@ Reference<css::uno::XComponentContext> LocalContext(QString& error)
         try {
             context = new Reference<css::uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
         } catch (const css::uno::Exception& e) {
-            bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(WithoutOfficeSourcePlaces(toQString(e.Message)));
+            bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(OfficeMessageText(toQString(e.Message)));
         }
     });
     error = bootError;
@@ -84,6 +85,17 @@ QString FileUrl(const QString& path)
 }
 
 enum class Phase { Load, Save, Call, Probe, Quit };
+
+// A document with a view is laid out again in the office's idle time after
+// every change, whole, without a pause for a call that waits: each of our
+// calls on a long document would wait for as long as that takes (seconds),
+// and a few of them would pass the time limit. With its controllers locked
+// it is laid out only when something needs the layout (a page count, a
+// save), once. The lock holds until the document is closed.
+void KeepFromIdleLayout(const Reference<css::lang::XComponent>& model)
+{
+    Reference<css::frame::XModel>(model, UNO_QUERY_THROW)->lockControllers();
+}
 
 } // namespace
 
@@ -163,12 +175,12 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             fn();
         } catch (const css::lang::DisposedException& e) {
             bridgeGone = true;
-            status.message = WithoutOfficeSourcePlaces(toQString(e.Message));
+            status.message = OfficeMessageText(toQString(e.Message));
         } catch (const css::uno::Exception& e) {
             status.failure = phase == Phase::Load ? OfficeFailure::LoadFailed
                            : phase == Phase::Save ? OfficeFailure::SaveFailed
                                                   : OfficeFailure::CallFailed;
-            status.message = WithoutOfficeSourcePlaces(toQString(e.Message));
+            status.message = OfficeMessageText(toQString(e.Message));
         } catch (...) {
             // The caller's own error: not the office's, so it passes on,
             // but the clock must not run on and kill the office later.
@@ -223,9 +235,17 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
                 return {OfficeFailure::OfficeDied,
                         QStringLiteral("The run was stopped (%1) while %2.").arg(QLatin1String(StopSignalName(signal)), what)};
             return {OfficeFailure::OfficeDied,
-                    QStringLiteral("The office process ended while %1%2.").arg(what, how)};
+                    QStringLiteral("The office process ended while %1%2%3.").arg(what, how, becauseDiskIsFull())};
         }
         return status;
+    }
+
+    // ": <why>" when the office ended because the disk of its temporary
+    // folder is full (its own code says nothing that tells), else "".
+    QString becauseDiskIsFull() const
+    {
+        const QString full = process.fullDiskReason();
+        return full.isEmpty() ? QString() : QStringLiteral(": ") + full;
     }
 
     OfficeStatus connect(const QString& pipeName)
@@ -248,7 +268,7 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             } catch (const css::connection::NoConnectException&) {
                 refused = true;
             } catch (const css::uno::Exception& e) {
-                failure = WithoutOfficeSourcePlaces(toQString(e.Message));
+                failure = OfficeMessageText(toQString(e.Message));
             }
             const OfficeWatchdog::Expiry expiry = watchdog.disarm();
             if (expiry == OfficeWatchdog::Expiry::Memory)
@@ -293,8 +313,8 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
                 continue;
             if (status.message.isEmpty()) {
                 status.message = exitStatus >= 0 && WIFEXITED(exitStatus)
-                    ? QStringLiteral("The office ended at start with exit code %1.").arg(WEXITSTATUS(exitStatus))
-                    : QStringLiteral("The office ended at start.");
+                    ? QStringLiteral("The office ended at start with exit code %1%2.").arg(WEXITSTATUS(exitStatus)).arg(becauseDiskIsFull())
+                    : QStringLiteral("The office ended at start%1.").arg(becauseDiskIsFull());
             }
             break;
         }
@@ -580,6 +600,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
             try {
                 RemoveComments(a.model, &a.withFields);
                 a.inViewFrame = d->attachView(a.model, handler.get());
+                KeepFromIdleLayout(a.model);
             } catch (...) {
                 try {
                     a.model->dispose();
@@ -640,6 +661,8 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::createDocument(OfficeStatus& st
     status = d->guarded(Phase::Load, QStringLiteral("creating a document"), [&] {
         Reference<css::frame::XComponentLoader> loader(d->desktop, UNO_QUERY_THROW);
         component = loader->loadComponentFromURL("private:factory/swriter", "_blank", 0, toSequence(props));
+        if (component.is())
+            KeepFromIdleLayout(component);
     });
     if (status.ok() && !component.is())
         status = {OfficeFailure::LoadFailed, QStringLiteral("The office could not create a document.")};

@@ -382,11 +382,6 @@ private slots:
         QCOMPARE(convert(item), -3);
         QVERIFY2(item.sErr.contains(QLatin1String("time limit")), qPrintable(item.sErr));
         QVERIFY(!QFileInfo::exists(item.sTargetFile));
-        // Hung while the load set up the page of an HTML document: the
-        // load's failure, with the office's reason, and not tried again.
-        item = makeItem(slow, filetype::Html, path(QStringLiteral("slow-layout.pdf")), filetype::Pdf);
-        QCOMPARE(convert(item), -2);
-        QVERIFY2(item.sErr.contains(QLatin1String("time limit")), qPrintable(item.sErr));
         office().setSaveTimeout(120000);
         next = makeItem(fine, filetype::Rtf, path(QStringLiteral("after-save.pdf")), filetype::Pdf);
         QCOMPARE(convert(next), 0);
