@@ -91,7 +91,7 @@ enum class Phase { Load, Save, Call, Probe, Quit };
 // calls on a long document would wait for as long as that takes (seconds),
 // and a few of them would pass the time limit. With its controllers locked
 // it is laid out only when something needs the layout (a page count, a
-// save), once. The lock holds until the document is closed.
+// save). The lock holds until the document is closed.
 void KeepFromIdleLayout(const Reference<css::lang::XComponent>& model)
 {
     Reference<css::frame::XModel>(model, UNO_QUERY_THROW)->lockControllers();
@@ -342,6 +342,16 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         return true;
     }
 
+    // Gives the document its view, once; inside a guarded call.
+    void ensureView(UnoOfficeDocument::Private& doc)
+    {
+        if (doc.hasView)
+            return;
+        doc.inViewFrame = attachView(doc.component, doc.handler);
+        doc.hasView = true;
+        KeepFromIdleLayout(doc.component);
+    }
+
     // The shared frame lets go of its document's view and waits for the
     // next one; a frame that fails at it is closed, and the next document
     // gets a new one.
@@ -461,12 +471,16 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         }
     }
 
+    // A document loaded without a view (it gets one when needed), or, with
+    // no handler, one made with its own.
     std::unique_ptr<OfficeDocument> adopt(const Reference<css::lang::XComponent>& component, const QString& filterName,
                                           bool withFields = true, qint64 sourceBytes = 0,
-                                          const QString& source = QString(), bool inViewFrame = false)
+                                          const QString& source = QString(),
+                                          const Reference<css::task::XInteractionHandler>& handler = {})
     {
         auto p = std::make_unique<UnoOfficeDocument::Private>();
-        p->inViewFrame = inViewFrame;
+        p->hasView = !handler.is();
+        p->handler = handler;
         p->sourceBytes = sourceBytes;
         p->source = source;
         p->engine = weak_from_this();
@@ -572,7 +586,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
         QString filterName;
         bool unknownType = false;
         bool withFields = true;
-        bool inViewFrame = false;
+        Reference<css::task::XInteractionHandler> handler;
         OfficeInteractionLog log;
     };
     auto attempt = [&](const OfficeLoadOptions& attemptOptions) {
@@ -599,8 +613,6 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
             a.model = LoadTextModel(d->context, descriptor);
             try {
                 RemoveComments(a.model, &a.withFields);
-                a.inViewFrame = d->attachView(a.model, handler.get());
-                KeepFromIdleLayout(a.model);
             } catch (...) {
                 try {
                     a.model->dispose();
@@ -611,6 +623,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
             }
         }, bytes);
         a.log = handler->log();
+        a.handler = handler.get();
         return a;
     };
     auto loaded = [](const Attempt& a) { return a.status.ok() && !a.unknownType && a.model.is(); };
@@ -622,7 +635,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
     withoutPassword.password.clear();
     Attempt first = attempt(withoutPassword);
     if (loaded(first))
-        return d->adopt(first.model, first.filterName, first.withFields, bytes, path, first.inViewFrame);
+        return d->adopt(first.model, first.filterName, first.withFields, bytes, path, first.handler);
     if (first.status.officeStopped()) {
         status = first.status;
         return nullptr;
@@ -630,7 +643,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
     if (!options.password.isEmpty() && first.log.passwordRequested) {
         Attempt second = attempt(options);
         if (loaded(second))
-            return d->adopt(second.model, second.filterName, second.withFields, bytes, path, second.inViewFrame);
+            return d->adopt(second.model, second.filterName, second.withFields, bytes, path, second.handler);
         if (second.status.officeStopped()) {
             status = second.status;
             return nullptr;
@@ -732,6 +745,9 @@ OfficeStatus UnoOfficeDocument::save(const QString& path, const OfficeSaveOption
     const QString what = QStringLiteral("saving %1 as %2").arg(path, OutputFormatName(options));
     const int maxDpi = options.format == OfficeOutputFormat::Pdf ? options.pdf.maxImageResolution : 0;
     status = engine->guarded(Phase::Save, what, [&] {
+        // The export lays the pages out through the document's view.
+        if (options.format == OfficeOutputFormat::Pdf)
+            engine->ensureView(*d);
         // The pictures are made smaller for this export alone.
         OfficePictureReduction pictures;
         if (maxDpi > 0)
@@ -765,13 +781,20 @@ OfficeStatus UnoOfficeDocument::save(const QString& path, const OfficeSaveOption
 }
 
 OfficeStatus RunOnDocument(OfficeDocument& doc, const QString& what,
-                           const std::function<void(const Reference<css::lang::XComponent>&)>& fn)
+                           const std::function<void(const Reference<css::lang::XComponent>&)>& fn, OfficeView view)
 {
     UnoOfficeDocument::Private* p = static_cast<UnoOfficeDocument&>(doc).impl();
     auto engine = p->engine.lock();
     if (!doc.isOpen())
         return {OfficeFailure::DocumentLost, QStringLiteral("The document is no longer open in the office.")};
-    return engine->guarded(Phase::Call, what, [&] { fn(p->component); }, p->sourceBytes, p->source);
+    return engine->guarded(
+        Phase::Call, what,
+        [&] {
+            if (view == OfficeView::Needed)
+                engine->ensureView(*p);
+            fn(p->component);
+        },
+        p->sourceBytes, p->source);
 }
 
 std::unique_ptr<OfficeEngine> MakeUnoOfficeEngine()

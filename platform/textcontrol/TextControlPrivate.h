@@ -148,8 +148,8 @@ struct UnoTextControl::Private
     // The selection's properties, kept while neither the selection nor
     // the text changes: settings in a row need no new cursor each. The
     // whole text of a document that starts with tables is more than one
-    // piece: each of those tables, then the rest from the paragraph after
-    // them.
+    // piece: each cell of those tables, then the rest from the paragraph
+    // after them.
     mutable std::vector<css::uno::Reference<css::beans::XPropertySet>> selectionProps;
 
     // Page layout for documents that bring none (twips).
@@ -182,9 +182,11 @@ struct UnoTextControl::Private
     // The open document, a new empty one when none is open.
     OfficeDocument& document();
 
-    // Runs UNO calls on the document; failures are raised.
+    // Runs UNO calls on the document; failures are raised. `view`: the
+    // calls need the document's view (its controller, a view cursor).
     void run(OfficeDocument& d, const QString& what,
-             const std::function<void(const css::uno::Reference<css::lang::XComponent>&)>& fn) const;
+             const std::function<void(const css::uno::Reference<css::lang::XComponent>&)>& fn,
+             OfficeView view = OfficeView::NotNeeded) const;
     void raiseFor(const OfficeStatus& status) const;
 
     // A text cursor over `length` characters from `start` in the main text

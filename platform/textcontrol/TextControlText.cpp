@@ -16,7 +16,6 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/text/XTextTableCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
@@ -233,15 +232,17 @@ const std::vector<Reference<css::beans::XPropertySet>>& UnoTextControl::Private:
         return selectionProps;
     }
     // The whole text: a cursor on the main text leaves out the tables it
-    // starts with, so each of those is a piece of its own, all its cells.
+    // starts with, so each cell of those is a piece of its own (a cursor
+    // over a table's cells would need the document laid out).
     const MainTextStart start = FindMainTextStart(model);
     for (const Reference<css::text::XTextTable>& table : start.tables) {
         const auto names = table->getCellNames();
-        if (names.getLength() == 0)
-            continue;
-        const Reference<css::text::XTextTableCursor> cells = table->createCursorByCellName(names[0]);
-        cells->gotoEnd(true);
-        selectionProps.emplace_back(cells, UNO_QUERY_THROW);
+        for (const rtl::OUString& name : names) {
+            const Reference<css::text::XTextCursor> cell =
+                Reference<css::text::XText>(table->getCellByName(name), UNO_QUERY_THROW)->createTextCursor();
+            cell->gotoEnd(true);
+            selectionProps.emplace_back(cell, UNO_QUERY_THROW);
+        }
     }
     if (start.paragraph.is() || selectionProps.empty()) {
         const Reference<css::text::XTextCursor> rest = start.paragraph.is()
@@ -377,7 +378,7 @@ TextControlData UnoTextControl::SelectedFormattedText() const
             ->select(Any(Reference<css::text::XTextRange>(d->selectionCursor(model).get())));
         piece->transferable = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
                                   ->getTransferable();
-    });
+    }, OfficeView::Needed);
     // Data holds a piece only when there is one.
     if (piece->transferable.is())
         data.d = piece;
@@ -404,7 +405,7 @@ void UnoTextControl::setSelectedFormattedText(const TextControlData& data)
         Reference<css::text::XTextCursor> before = MainTextStartCursor(model);
         before->gotoRange(viewCursor->getStart(), true);
         caret = static_cast<int>(Normalised(before->getString()).size());
-    });
+    }, OfficeView::Needed);
     d->selStart = caret;
     d->selLength = 0;
     d->documentChanged();
@@ -466,7 +467,7 @@ int UnoTextControl::ReplaceText(const QString& find, const QString& replacement,
         // of two overlapping places, the later one is taken.
         options->setPropertyValue(rtl::OUString("SearchBackwards"), Any(true));
         found = replaceable->findAll(search);
-    });
+    }, OfficeView::Needed); // the office finds nothing in a document it has not laid out
     const int total = found.is() ? int(found->getCount()) : 0;
     // Every place was found before the first replacement, so no
     // replacement is searched again; from the last on, each leaves the

@@ -47,10 +47,11 @@ bool processAlive(pid_t pid)
     return pid > 0 && ::kill(pid, 0) == 0;
 }
 
+// Long enough that no office reads it within 50 ms.
 QByteArray bigHtml()
 {
     QByteArray big("<html><body>");
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 20000; ++i)
         big += "<p>Line " + QByteArray::number(i) + " of a slow document</p>";
     return big + "</body></html>";
 }
