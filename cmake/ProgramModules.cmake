@@ -8,7 +8,9 @@ include_guard(GLOBAL)
 #
 # makes, from one compilation of SOURCES:
 #   lib<name>.so      the module (lib<OUTPUT>.so when given): the code of
-#                     SOURCES and LIBS alone; what it USES comes from the
+#                     SOURCES and LIBS alone, with the build's identity
+#                     (cmake/BuildIdentity.cmake), which the program checks
+#                     before loading it; what it USES comes from the
 #                     program, which exports its symbols;
 #   <name>_linked     a static library of the same code with what it USES and
 #                     LIBS, for what links the part in directly (tests, the
@@ -35,7 +37,7 @@ function(tessaview_program_module name)
   target_link_libraries(${name}_linked PUBLIC ${M_USES} PRIVATE ${M_LIBS})
   target_link_options(${name}_linked INTERFACE "LINKER:--undefined=${M_ENTRY}")
 
-  add_library(${name} MODULE $<TARGET_OBJECTS:${name}_objects>)
+  add_library(${name} MODULE $<TARGET_OBJECTS:${name}_objects> $<TARGET_OBJECTS:tessaview_build_identity>)
   target_link_libraries(${name} PRIVATE ${M_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX lib OUTPUT_NAME ${M_OUTPUT}
     LIBRARY_OUTPUT_DIRECTORY ${TESSAVIEW_MODULE_BUILD_DIR})

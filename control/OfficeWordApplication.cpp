@@ -5,14 +5,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 
 #include <list>
-#include <mutex>
 
 namespace {
 
@@ -333,13 +331,6 @@ OfficeSaveOptions WordSaveOptions(int fileFormat, const QString& password, const
 
 QString OfficeProgramVersion(const QString& program)
 {
-    static std::mutex mutex;
-    static QHash<QString, QString> versions;
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto known = versions.constFind(program);
-    if (known != versions.cend())
-        return known.value();
-
     QString version;
     if (QFileInfo(program).isExecutable()) {
         QProcess process;
@@ -355,7 +346,6 @@ QString OfficeProgramVersion(const QString& program)
             process.waitForFinished();
         }
     }
-    versions.insert(program, version);
     return version;
 }
 
@@ -379,7 +369,11 @@ void OfficeWordAutomation::SetTimeouts(int loadMs, int saveMs)
 
 std::unique_ptr<WordApplication> OfficeWordAutomation::CreateApplication()
 {
-    const QString version = OfficeProgramVersion(m_program);
+    // An application is made three times as a control first gets one: the
+    // version is asked once, and again only while it has not been told.
+    if (m_officeVersion.isEmpty())
+        m_officeVersion = OfficeProgramVersion(m_program);
+    const QString version = m_officeVersion;
     if (WordLevelForOfficeVersion(version).isEmpty()) {
         const QString why = version.isEmpty()
             ? QStringLiteral("%1 does not run or does not report a LibreOffice version").arg(m_program)

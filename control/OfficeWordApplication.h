@@ -22,7 +22,11 @@ public:
     OfficeWordAutomation();
 
     // The office program (default: the installed LibreOffice's soffice.bin).
-    void SetProgram(const QString& program) { m_program = program; }
+    void SetProgram(const QString& program)
+    {
+        m_program = program;
+        m_officeVersion.clear();
+    }
     // Time limits of one load and one save of the applications made from
     // now on, in milliseconds (0: none; default: the engine's).
     void SetTimeouts(int loadMs, int saveMs);
@@ -31,12 +35,16 @@ public:
 
 private:
     QString m_program;
+    // The program's version once it told it. Each control has an object of
+    // its own, so a probe that failed (the office missing for a moment, or
+    // too slow to answer on a loaded machine) fails that control alone.
+    QString m_officeVersion;
     int m_loadTimeoutMs = -1;
     int m_saveTimeoutMs = -1;
 };
 
-// LibreOffice's version as the program reports it ("7.4.7.2"), asked once
-// per program and process; "" when it does not run or does not say.
+// LibreOffice's version as the program reports it ("7.4.7.2"); "" when it
+// does not run or does not say within its time limit.
 QString OfficeProgramVersion(const QString& program);
 
 // The compatibility level reported for an office of that version: "16.0"

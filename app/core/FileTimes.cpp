@@ -1,6 +1,7 @@
 #include "FileTimes.h"
 
 #include "StringRoutines.h"
+#include "base/FileBytes.h"
 #include "base/OwnedTempFile.h"
 
 #include <QCoreApplication>
@@ -23,34 +24,6 @@ class ThreadSleeper final : public Sleeper
 {
 public:
     void sleepMs(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
-};
-
-// Closes the descriptor when it goes out of scope.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now and reports whether the close succeeded.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
 };
 
 QByteArray nativePath(const QString& path)
@@ -120,21 +93,6 @@ int openTempBeside(const QString& target, mode_t mode, QByteArray& tempPath)
     return OpenOwnedTempFile(target, mode, tempPath);
 }
 
-bool writeAll(int fd, const char* data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 // Copies the open source into the open target; 0 or an error number.
 int copyContents(int from, int to)
 {
@@ -148,7 +106,7 @@ int copyContents(int from, int to)
         }
         if (got == 0)
             return 0;
-        if (!writeAll(to, buffer.constData(), got))
+        if (!WriteAllToDescriptor(to, buffer.constData(), got))
             return copyErrorFromErrno(errno, false);
     }
 }

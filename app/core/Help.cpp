@@ -90,13 +90,14 @@ void ShowHelpTopic(int lContextId, const QString& sTopicPage)
         if (local.isFile()) {
             if (opener.open(QUrl::fromLocalFile(local.absoluteFilePath())))
                 return;
-            // No program could be started to show it: say where the page is,
-            // then try the online help as before.
+            // No program could show it: say where the page is. The online
+            // page would go to the same opener, which has just failed.
             const QByteArray line = (Translate(QStringLiteral("The help page could not be opened. It is here:"))
                                      + u' ' + local.absoluteFilePath() + u'\n')
                                         .toUtf8();
             std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
             std::fflush(stderr);
+            return;
         }
     }
     const QString address = sTopicPage.isEmpty() ? G_sOnlineHelpPage : sTopicPage;

@@ -35,7 +35,8 @@ QString HelpPageForContext(int lContextId);
 // no page of its own (the caller then gets the online start page).
 QString OnlineHelpTopicPage(int lContextId);
 
-// Shows the local page of the context number; when there is none or it
-// cannot be opened, opens `sTopicPage`, or the online start page when
-// `sTopicPage` is "". Never fails to its caller.
+// Shows the local page of the context number; when there is none, opens
+// `sTopicPage`, or the online start page when `sTopicPage` is "". A local
+// page that no program could show is named on standard error instead (the
+// online page would need the same program). Never fails to its caller.
 void ShowHelpTopic(int lContextId, const QString& sTopicPage);

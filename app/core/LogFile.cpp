@@ -128,26 +128,54 @@ QString LogFileLine(const QString& message)
     return line;
 }
 
+namespace {
+
+// Appends the bytes of whole lines to the log at `path`; the failure is
+// told once. False when they have to go elsewhere.
+bool appendToLog(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return false;
+    AcquireGlobalMutex();
+    const QString error = appendText(path, bytes);
+    ReleaseGlobalMutex();
+    if (!error.isEmpty()) {
+        reportLogFailure(path, error);
+        return false;
+    }
+    forgetLogFailure(path);
+    return true;
+}
+
+} // namespace
+
 void WriteMessageToLogFile(const QString& message, const QString& path, bool show)
 {
     const QString line = LogFileLine(message);
-    QString error;
-    if (!path.isEmpty()) {
-        AcquireGlobalMutex();
-        error = appendText(path, line.toUtf8() + '\n');
-        ReleaseGlobalMutex();
-        if (!error.isEmpty())
-            reportLogFailure(path, error);
-        else
-            forgetLogFailure(path);
-    }
-
+    const bool written = appendToLog(path, line.toUtf8() + '\n');
     // The box comes after the lock is released, so other processes never
     // wait on a user.
     if (show)
         ShowMessage(line, QStringLiteral("Tessaview"), MessageButtons::Ok, MessageIcon::Information);
-    else if (path.isEmpty() || !error.isEmpty())
+    else if (!written)
         writeToStderr(line);
+}
+
+void WriteMessagesToLogFile(const QStringList& messages, const QString& path, bool show)
+{
+    // Each box waits for the user, with the line in the file before it.
+    if (show) {
+        for (const QString& message : messages)
+            WriteMessageToLogFile(message, path, true);
+        return;
+    }
+    if (messages.isEmpty())
+        return;
+    QByteArray bytes;
+    for (const QString& message : messages)
+        bytes += LogFileLine(message).toUtf8() + '\n';
+    if (!appendToLog(path, bytes))
+        writeToStderr(bytes);
 }
 
 void WriteLinesToLogFile(const QStringList& lines, const QString& path)

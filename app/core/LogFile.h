@@ -18,6 +18,12 @@
 // one before the next line.
 void WriteMessageToLogFile(const QString& message, const QString& path, bool show);
 
+// As WriteMessageToLogFile for each message in turn, but without `show` the
+// lines are appended in one write under one hold of the lock (or written
+// to standard error at once): a run's line for each of its many failed
+// items costs one open of the file, not one each.
+void WriteMessagesToLogFile(const QStringList& messages, const QString& path, bool show);
+
 // Appends `lines` to the log file at `path` in one write under the start-up
 // lock, so that no other run's line lands between them. Nothing without a
 // path. They begin a run: a file that cannot be written is named on

@@ -22,6 +22,14 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The system's reason, saying in plain words when it is a full disk.
+QString roomText(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("the disk is full (%1)").arg(errnoText(error));
+    return errnoText(error);
+}
+
 void setError(QString* error, const QString& text)
 {
     if (error)
@@ -73,7 +81,7 @@ bool TemporaryFile::create(const QString& folder, const QString& name, const QSt
     const QString directory = folder.isEmpty() ? privateFolder().path(&folderError) : folder;
     if (directory.isEmpty()) {
         setError(error, QStringLiteral("The program's temporary folder cannot be made in %1: %2")
-                            .arg(QDir::tempPath(), errnoText(folderError)));
+                            .arg(QDir::tempPath(), roomText(folderError)));
         return false;
     }
     const QString stem = QDir(directory).filePath(name) + QLatin1Char('.');
@@ -87,7 +95,7 @@ bool TemporaryFile::create(const QString& folder, const QString& name, const QSt
             return true;
         }
         if (errno != EEXIST) {
-            setError(error, QStringLiteral("Cannot create a file in %1: %2").arg(directory, errnoText(errno)));
+            setError(error, QStringLiteral("Cannot create a file in %1: %2").arg(directory, roomText(errno)));
             return false;
         }
     }

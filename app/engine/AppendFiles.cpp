@@ -3,6 +3,8 @@
 // formatting survives.
 #include "engine/SpecialProcess.h"
 
+#include "base/AppendLock.h"
+#include "base/StopSignals.h"
 #include "core/FileSystem.h"
 #include "core/FileTimes.h"
 #include "core/Translator.h"
@@ -17,6 +19,42 @@
 
 namespace {
 
+// While another run adds to the output, the item waits for it; meanwhile
+// the window is served and says what the item waits for, and a Pause or a
+// stop ends the wait.
+std::function<bool()> waitingForOtherRun(JobEngine& engine, const clsConversionOptions& item, bool& waited)
+{
+    return [&engine, &item, &waited] {
+        if (!waited) {
+            waited = true;
+            engine.form.SetStatusPanelText(
+                statuspanel::Status,
+                Translate(QStringLiteral("Waiting while another run adds to the output file:")) + u' ' + item.sTargetFile);
+        }
+        engine.ShowElapsed();
+        return engine.bStillRunning();
+    };
+}
+
+// The status bar names the item again once the wait is over.
+void endOfWait(JobEngine& engine, const clsConversionOptions& item, bool waited)
+{
+    if (waited)
+        engine.form.SetStatusPanelText(statuspanel::Status, item.sOriginalFile);
+}
+
+// A wait that a Pause ended leaves the item unfinished, to be run again
+// when the run goes on; one that a stop ended fails the item and says so.
+int waitGivenUp(JobEngine& engine, const QString& reason)
+{
+    if (StopSignalNumber() == 0 && !engine.form.bStopBetweenFiles) {
+        engine.bItemInterrupted = true;
+        return 0;
+    }
+    engine.sProcessNote = reason;
+    return specialcode::OutputNotSaved;
+}
+
 int appendDocument(JobEngine& engine, clsConversionOptions& item, TextControl& input, TextControl& output)
 {
     MainFormState& form = engine.form;
@@ -29,6 +67,20 @@ int appendDocument(JobEngine& engine, clsConversionOptions& item, TextControl& i
         CreateFolderPath(folder);
     if (!folder.isEmpty() && !FolderExists(folder))
         return specialcode::NoOutput;
+
+    // From loading the output until the new one is saved, no other process
+    // adds to it: it would load the same old output, and the later save
+    // would drop what the earlier one added.
+    AppendLock lock;
+    bool waited = false;
+    const AppendLock::Result taken = lock.Acquire(item.sTargetFile, waitingForOtherRun(engine, item, waited), &error);
+    endOfWait(engine, item, waited);
+    if (taken == AppendLock::Stopped)
+        return waitGivenUp(engine, error);
+    if (taken != AppendLock::Held) {
+        engine.sProcessNote = error;
+        return specialcode::OutputNotSaved;
+    }
 
     // A first item starts the output as an empty document, which reaches
     // the disk only with the appended part: a failure leaves no output.
@@ -86,8 +138,18 @@ int PerformAppendFile(JobEngine& engine, clsConversionOptions& item)
         const QString folder = GetFolderPart(item.sTargetFile);
         if (!folder.isEmpty() && !FolderExists(folder))
             CreateFolderPath(folder);
-        return ConcatenateTwoTextFilesEx(item.sOriginalFile, item.sTargetFile, engine.form.cbAddPageBrake ? 1 : 0,
-                                         engine.form.cbPlacePathAtTopOfEachFile ? 1 : 0, &engine.sProcessNote);
+        bool waited = false;
+        QString reason;
+        const int code = ConcatenateTwoTextFilesEx(item.sOriginalFile, item.sTargetFile,
+                                                   engine.form.cbAddPageBrake ? 1 : 0,
+                                                   engine.form.cbPlacePathAtTopOfEachFile ? 1 : 0, &reason,
+                                                   waitingForOtherRun(engine, item, waited));
+        endOfWait(engine, item, waited);
+        if (code == kLinesmithStopped)
+            return waitGivenUp(engine, reason);
+        if (code != 0)
+            engine.sProcessNote = reason;
+        return code;
     }
     return RunOnDocumentControls(engine, [&](TextControl& input, TextControl& output) {
         return appendDocument(engine, item, input, output);

@@ -108,12 +108,10 @@ public:
     // Set by a reload task that replaced the task grid with the job's next
     // slice.
     bool bTaskGridReloaded = false;
-    // Set by a task or an item that asks for the whole job to end: the walk
-    // over the task's files and the job loop stop after it. It stands apart
-    // from the result codes, so that no failure, whatever its code, ends
-    // more than its own item (an item of -1, the search engine's
-    // FILE_RENAME_ERROR, fails that file alone). Cleared as each task starts.
-    bool bStopJob = false;
+    // The task row whose task returned the stop code (kStopCode,
+    // engine/TaskRunners.h) and so ended the last run of the job loop; 0
+    // when none did.
+    int lStopCodeRow = 0;
 
     // The latest failure of the run, for the end-of-job text.
     int lRunErr = 0;

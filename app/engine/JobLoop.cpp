@@ -1,6 +1,7 @@
 #include "engine/JobLoop.h"
 
 #include "base/MessageSink.h"
+#include "base/StopSignals.h"
 #include "core/FileSystem.h"
 #include "core/Globals.h"
 #include "core/SuppressControlEvents.h"
@@ -82,7 +83,6 @@ bool runRows(JobEngine& engine, int start, int last)
             engine.lResumeResult = 0;
         }
         engine.bTaskGridReloaded = false;
-        engine.bStopJob = false;
 
         int result = engine.performBlock(row, task);
         // The part of the task that ran before a Pause counts as well.
@@ -108,7 +108,12 @@ bool runRows(JobEngine& engine, int start, int last)
             if (!reloaded)
                 UpdatePassedCell(form, form.fgToDo, row, result);
         }
-        if (engine.bStopJob || !form.bRunning)
+        // An item that could not go on ended its task, and ends the job.
+        if (result == kStopCode) {
+            engine.lStopCodeRow = row;
+            return false;
+        }
+        if (!form.bRunning)
             return false;
         if (reloaded) {
             // The grid now holds the job's next slice: go on at its row 1,
@@ -137,7 +142,8 @@ int FindStartPoint(FlexGrid& grid)
 bool ConversionJobBegin(JobEngine& engine)
 {
     MainFormState& form = engine.form;
-    if (engine.bRunInProgress())
+    // After a stop signal nothing new begins: the process is ending.
+    if (engine.bRunInProgress() || StopSignalNumber() != 0)
         return false;
     setEndOfJobTimer(engine, false);
     setRunStatePicture(engine, 0);
@@ -155,6 +161,7 @@ bool ConversionJobBegin(JobEngine& engine)
     engine.bJobLoopActive = true;
     form.bRunInProgress = true;
     engine.sRunAbortError.clear();
+    engine.lStopCodeRow = 0;
 
     bool completed = false;
     try {

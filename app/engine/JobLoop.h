@@ -19,9 +19,10 @@ int FindStartPoint(FlexGrid& grid);
 // that goes on after a Pause keeps the log of the part that ran, and a task
 // cut short by the Pause is marked by all of its files, those before the
 // Pause included. True when every task of the list was run;
-// False when the run was refused (a run is in progress on the engine, or
-// the window's checks said no), or stopped before the end (Pause, a task
-// that stops the job, an unexpected error). A refused run changes nothing.
+// False when the run was refused (a run is in progress on the engine, a
+// stop signal came, or the window's checks said no), or stopped before the
+// end (Pause, a task that returned the stop code, an unexpected error). A
+// refused run changes nothing.
 bool ConversionJobBegin(JobEngine& engine);
 
 // Asks a running job to stop (only while the Pause command is enabled).

@@ -19,8 +19,8 @@ namespace {
 
 // Longest single wait between two looks at the window and at Pause.
 constexpr int kWaitStepMs = 100;
-// How long a program stopped with the run has to end on SIGTERM before it
-// is killed.
+// How long a program stopped with the run, and what it started, have to
+// end on SIGTERM before they are killed.
 constexpr int kEndGraceMs = 2000;
 
 } // namespace
@@ -92,8 +92,8 @@ int RunProgramAndWait(JobEngine& engine, const QString& sProgram, const QString&
     if (!launched.WaitForEnd(0)) {
         // A Pause in the window leaves the program to the user, who is
         // there to see it; a run ended by a signal or by its automation
-        // caller leaving takes the program with it, rather than leave it to
-        // run where nothing waits for it.
+        // caller leaving takes the program with it, and what it started,
+        // rather than leave them to run where nothing waits for them.
         if (stopped && StopSignalNumber() == 0 && !form.bStopBetweenFiles)
             return specialcode::LaunchPaused;
         if (stopped) {

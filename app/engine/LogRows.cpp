@@ -96,11 +96,15 @@ QString StatusWithoutInput(const QString& status, const QString& input)
             from = end;
             continue;
         }
-        // Quotes around it go with it.
-        if (start > 0 && end < text.size() && (text.at(start - 1) == u'\'' || text.at(start - 1) == u'"')
-            && text.at(end) == text.at(start - 1)) {
-            --start;
-            ++end;
+        // Quotes or brackets around it go with it: empty ones would say
+        // nothing.
+        if (start > 0 && end < text.size()) {
+            const QChar open = text.at(start - 1);
+            const QChar close = open == u'(' ? QChar(u')') : open;
+            if ((open == u'\'' || open == u'"' || open == u'(') && text.at(end) == close) {
+                --start;
+                ++end;
+            }
         }
         qsizetype blanks = start;
         while (blanks > 0 && isBlank(text.at(blanks - 1)))
@@ -174,6 +178,15 @@ void LogExitCode(MainFormState& form, int lJobNumber, clsConversionOptions& reco
     if (!note.isEmpty())
         cells[todocol::Status] += QStringLiteral("  ") + note;
     appendLogRow(form, cells, record.lCommandLineExitCode != 0);
+}
+
+void LogNote(MainFormState& form, int lJobNumber, const clsConversionOptions& record, const QString& note)
+{
+    QString cells[kLogGridCols];
+    GetTaskRowTypeNames(record, cells[todocol::InputTypeName], cells[todocol::OutputTypeName]);
+    fillTaskColumns(cells, record, QString(), lJobNumber);
+    cells[todocol::Status] = note;
+    appendLogRow(form, cells, false);
 }
 
 void UpdatePassedCell(MainFormState& form, FlexGrid& grid, int lRow, int lResult)

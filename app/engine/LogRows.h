@@ -32,6 +32,10 @@ QString StatusWithoutInput(const QString& status, const QString& input);
 // failed launch counts as a failure.
 void LogExitCode(MainFormState& form, int lJobNumber, clsConversionOptions& record, const QString& note = QString());
 
+// Appends a log row that reports no failure, marked "+": the record's task
+// cells and `note` as its status. Saving the log as a job leaves it out.
+void LogNote(MainFormState& form, int lJobNumber, const clsConversionOptions& record, const QString& note);
+
 // Writes the pass mark of a result into the row: "+" for 0, "-" for any
 // other code. The row becomes current and selected, and the window gets a
 // chance to show it (and to take a Pause).

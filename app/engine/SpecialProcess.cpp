@@ -12,6 +12,7 @@
 #include "jobs/FlexGrid.h"
 #include "jobs/JobFiles.h"
 #include "jobs/MainFormState.h"
+#include "linesmith/Linesmith.h"
 #include "textcontrol/TextControlUnits.h"
 
 #include <QDateTime>
@@ -148,7 +149,7 @@ QString GetItemErrorText(const clsConversionOptions& item)
     case LaunchTimedOut:
         return Translate(QStringLiteral("Process did not complete in the specified time (Timeout)"));
     case LaunchStopped:
-        return Translate(QStringLiteral("The run was stopped before the program ended; the program was ended."));
+        return Translate(QStringLiteral("The run was stopped before the program ended; the program and the processes it started were ended."));
     case LaunchPaused:
         return Translate(QStringLiteral("The run was paused before the program ended; the program goes on."));
     case NoSuchProcess:
@@ -171,6 +172,7 @@ int PerformSpecialProcessItem(JobEngine& engine, clsConversionOptions& item)
     MainFormState& form = engine.form;
     const int process = item.lSpecialProcess;
     engine.sProcessNote.clear();
+    engine.bItemInterrupted = false;
     if (process == specialprocess::ReloadJob)
         return reloadJobSlice(engine, item);
 
@@ -192,11 +194,19 @@ int PerformSpecialProcessItem(JobEngine& engine, clsConversionOptions& item)
     case specialprocess::RemoveEmptyLines:
         item.lErr = process == specialprocess::Append ? PerformAppendFile(engine, item)
                                                       : PerformRemoveEmptyLines(engine, item);
+        // A Pause ended the item before it began (it waited for another
+        // run): it is run again when the run goes on.
+        if (engine.bItemInterrupted) {
+            item.sErr = Translate(QStringLiteral("Conversion Process paused."));
+            return item.lErr;
+        }
         // A missing output is the failure to report, unless the process
         // already named a cause that comes first: the input could not be
-        // read, is the output, or holds what the output cannot.
-        if (!FileExists(item.sTargetFile) && item.lErr != specialcode::InputNotLoaded
-            && item.lErr != specialcode::SameFile && item.lErr != specialcode::EncodingMismatch)
+        // read, is the output, or holds what the output cannot. An append
+        // gathered with the task's others is in the output to come.
+        if (!FileExists(item.sTargetFile) && PendingTextFileAppends(item.sTargetFile).isEmpty()
+            && item.lErr != specialcode::InputNotLoaded && item.lErr != specialcode::SameFile
+            && item.lErr != specialcode::EncodingMismatch)
             item.lErr = specialcode::NoOutput;
         break;
     case specialprocess::SearchAndReplace: {
@@ -224,8 +234,11 @@ int PerformSpecialProcessItem(JobEngine& engine, clsConversionOptions& item)
     if (!engine.sProcessNote.isEmpty() && item.lErr != 0)
         item.sErr = TextWithReason(item.sErr, engine.sProcessNote);
     const int r = item.lErr;
-    if (r == 0 && form.bRetainInputFileTimeStamp && bSpecialProcessWritesOutput(process))
-        times.setOn(item.sTargetFile);
+    if (r == 0 && form.bRetainInputFileTimeStamp && bSpecialProcessWritesOutput(process)) {
+        // The output to come keeps them when it is put in place.
+        const QString pending = PendingTextFileAppends(item.sTargetFile);
+        times.setOn(pending.isEmpty() ? item.sTargetFile : pending);
+    }
     if (r == 0 && deletesOrMoves && bInputMayGo(item)) {
         if (form.bDeleteOriginalFileAfterProcessing)
             DeleteFileWithRetry(item.sOriginalFile);

@@ -15,6 +15,7 @@
 #include "engine/clsRexhound.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/MainFormState.h"
+#include "linesmith/Linesmith.h"
 #include "jobs/OverrideSettingsCheck.h"
 #include "jobs/TaskPaths.h"
 #include "jobs/Validation.h"
@@ -24,6 +25,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -189,8 +191,8 @@ QString subFolderOf(const QString& inputFolder, const QString& root)
 
 // The walk over a task's file list, shared by the blocks. `runOne` runs
 // file i and returns its code; the walk stops at a Pause (before a file, or
-// when an item reports it was cut short) and when an item asked for the
-// job to end. A failed item fails alone, whatever its code.
+// when an item reports it was cut short) and at an item that returned the
+// stop code. Any other failed item fails alone.
 struct FileWalk
 {
     int result = 0;
@@ -214,7 +216,7 @@ FileWalk walkFiles(JobEngine& engine, int n, const std::function<int(int i)>& ru
         const int code = runOne(i);
         if (code != 0)
             walk.result = code;
-        if (engine.bStopJob)
+        if (code == kStopCode)
             break;
         if (code == 0 && engine.bItemInterrupted) {
             walk.stoppedAt = i;
@@ -319,6 +321,69 @@ void takeItemFailure(clsConversionOptions& task, const clsConversionOptions& ite
     task.lErr = item.lErr;
 }
 
+// The text appends of a task's files, gathered in one new output that is
+// put in place once rather than once for each file: at the task's end,
+// which a Pause or a stop between files brings at once, and before a
+// failure is logged, so that the files not logged as failed are in the
+// output by then. An input that is deleted or moved after its append must
+// be in the output first, so with those settings each append is put in
+// place by itself. When the output cannot be put in place, each file
+// gathered in it fails with the reason.
+class GatheredAppends
+{
+public:
+    GatheredAppends(JobEngine& engine, int lJobNumber, clsConversionOptions& task, const clsConversionOptions& item)
+        : m_engine(engine)
+        , m_row(lJobNumber)
+        , m_task(task)
+        , m_on(task.lSpecialProcess == specialprocess::Append && bTakesTextFileRoute(item)
+               && !engine.form.bDeleteOriginalFileAfterProcessing && !engine.form.bMoveOriginalFileAfterProcessing)
+    {
+        if (m_on)
+            BeginTextFileAppends();
+    }
+    ~GatheredAppends()
+    {
+        if (m_on)
+            EndTextFileAppends();
+    }
+    GatheredAppends(const GatheredAppends&) = delete;
+    GatheredAppends& operator=(const GatheredAppends&) = delete;
+
+    // The item ran; its append, when it succeeded, waits in the new output.
+    void ran(const clsConversionOptions& item)
+    {
+        if (m_on && item.lErr == 0 && !m_engine.bItemInterrupted)
+            m_items << item;
+    }
+    // Puts the new output in place: 0, or the code of the files that
+    // failed with it.
+    int putInPlace()
+    {
+        if (!m_on)
+            return 0;
+        QString why;
+        const int code = FlushTextFileAppends(&why);
+        const QList<clsConversionOptions> items = std::exchange(m_items, {});
+        if (code == 0)
+            return 0;
+        for (clsConversionOptions item : items) {
+            item.lErr = specialcode::OutputNotSaved;
+            item.sErr = TextWithReason(GetItemErrorText(item), why);
+            LogConversionError(m_engine.form, m_row, item);
+            takeItemFailure(m_task, item);
+        }
+        return specialcode::OutputNotSaved;
+    }
+
+private:
+    JobEngine& m_engine;
+    int m_row;
+    clsConversionOptions& m_task;
+    bool m_on;
+    QList<clsConversionOptions> m_items;
+};
+
 } // namespace
 
 QString ConversionOutputExtension(const clsConversionOptions& task)
@@ -337,7 +402,6 @@ int PerformBlock(JobEngine& engine, int lJobNumber, clsConversionOptions& task)
     task.sLogFile = ExpandPathMacros(task.sLogFile);
     task.sLogAsConversionJobFile = ExpandPathMacros(task.sLogAsConversionJobFile);
     task.sCurrentBatchJobFile = ExpandPathMacros(task.sCurrentBatchJobFile);
-    engine.bStopJob = false;
     const bool known = task.sActionToDo.contains(u'C') || task.sActionToDo.contains(u'S');
     // A job row has not been through the validation that a task from the
     // window or a command line has: the rules on its paths hold here too.
@@ -352,8 +416,12 @@ int PerformBlock(JobEngine& engine, int lJobNumber, clsConversionOptions& task)
     }
     if (task.sActionToDo.contains(u'C'))
         return PerformBlockConversion(engine, lJobNumber, task);
-    if (task.sActionToDo.contains(u'S'))
-        return PerformBlockSpecialized(engine, lJobNumber, task);
+    if (task.sActionToDo.contains(u'S')) {
+        const int result = PerformBlockSpecialized(engine, lJobNumber, task);
+        // What the task's appends kept beside their output goes with it.
+        EndTextFileAppends();
+        return result;
+    }
     task.lErr = kNoTaskAction;
     task.sErr = Translate(QStringLiteral("The task does not say what to do: its 'Do' is neither C (convert) nor S "
                                          "(special process):"))
@@ -489,6 +557,7 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             return append ? task.sTargetFile : pattern.pathFor(folder, sub, base);
         });
 
+    GatheredAppends gathered(engine, lJobNumber, task, item);
     const FileWalk walk = walkFiles(engine, n, [&](int i) {
         const QString& file = files[i - 1];
         const QString folder = GetFolderPart(file);
@@ -501,13 +570,17 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             // Every input goes onto the one output; the output itself, when
             // it is among the inputs, is passed over.
             item.sTargetFile = task.sTargetFile;
-            if (!bSameFile(item.sTargetFile, file))
+            if (!bSameFile(item.sTargetFile, file)) {
                 code = runItem(engine.performSpecialProcessItem, item);
+                gathered.ran(item);
+            }
         } else {
             item.sTargetFile = pattern.outputFor(folder, item.sSubFolder, GetBaseName(file));
             showProgressBefore(engine, file, i, n);
             code = runItem(engine.performSpecialProcessItem, item);
         }
+        if (code != 0 || item.lErr != 0)
+            gathered.putInPlace();
         if (item.lErr != 0)
             takeItemFailure(task, item);
         if (append)
@@ -517,6 +590,9 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             LogConversionError(form, lJobNumber, item);
         return code;
     });
+    const int notInPlace = gathered.putInPlace();
     engine.lResumeFileIndex = walk.stoppedAt;
+    if (notInPlace != 0)
+        return notInPlace;
     return walk.result != 0 ? walk.result : unreached;
 }

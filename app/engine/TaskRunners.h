@@ -9,12 +9,17 @@
 // there was none), kListingFailed when the input could not be listed, the
 // refusal of ValidateOverrideSettings when the main form's override
 // settings would give unusable outputs (nothing is run then), otherwise
-// the code of the last item that failed. No result code ends the
-// job: a task or item asks for that through the engine's bStopJob.
+// the code of the last item that failed. An item that fails with the stop
+// code ends its task at once, and the job loop ends the job after it; any
+// other failure fails its own item and the task goes on.
 #include <QString>
 
 class clsConversionOptions;
 class JobEngine;
+
+// The stop code: an item that cannot go on (a search and replace whose copy
+// of its input could not be made or put in place, FILE_RENAME_ERROR).
+inline constexpr int kStopCode = -1;
 
 inline constexpr int kListingFailed = -10000;
 // An error raised inside an item becomes the item's result with this code.

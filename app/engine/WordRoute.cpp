@@ -4,6 +4,7 @@
 #include "control/QuaystoneIds.h"
 #include "core/FileTimes.h"
 #include "core/Globals.h"
+#include "core/StringRoutines.h"
 #include "core/Translator.h"
 #include "core/clsConversionOptions.h"
 #include "dispatch/Dispatch.h"
@@ -124,8 +125,8 @@ int WordControlUnavailable(clsConversionOptions& item, const DispatchError& e)
 {
     // A control that cannot be had fails the item, not the whole run.
     item.lErr = quaystone::result::WordNotStarted;
-    item.sErr = Translate(QStringLiteral("Unable to create Word Application. Is it installed?")) + u' '
-        + OneLine(e.description());
+    item.sErr = TextWithReason(Translate(QStringLiteral("Unable to create Word Application. Is it installed?")),
+                               OneLine(e.description()));
     return item.lErr;
 }
 
@@ -194,26 +195,17 @@ void ReleaseWordInstance(DispatchClient& control)
     }
 }
 
-QStringList QuaystoneLibraryCandidates()
-{
-    return ProgramLibraryCandidates(QStringLiteral(QUAYSTONE_LIBRARY), QStringLiteral(TESSAVIEW_QUAYSTONE_BUILD_DIR));
-}
-
 std::unique_ptr<DispatchClient> CreateQuaystone1()
 {
-    const QStringList candidates = QuaystoneLibraryCandidates();
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        QString error;
-        std::shared_ptr<DispatchLibrary> library = DispatchLibrary::Open(path, error);
-        if (!library)
-            throw DispatchError(DISPATCH_E_CLASSNOTAVAILABLE, error);
-        std::unique_ptr<DispatchClient> control = library->CreateObject(QStringLiteral(QUAYSTONE_PROGID));
-        control->Load(Quaystone1Properties());
-        return control;
-    }
-    throw DispatchError(DISPATCH_E_CLASSNOTAVAILABLE,
-                        QStringLiteral("The Word-conversion control %1 was not found (looked for %2).")
-                            .arg(QStringLiteral(QUAYSTONE_LIBRARY), candidates.join(QStringLiteral(", "))));
+    QString error;
+    const QString path = FindProgramLibrary(QStringLiteral(QUAYSTONE_LIBRARY), QStringLiteral("The Word-conversion control"),
+                                            QStringLiteral(TESSAVIEW_QUAYSTONE_BUILD_DIR), error);
+    if (path.isEmpty())
+        throw DispatchError(DISPATCH_E_CLASSNOTAVAILABLE, error);
+    std::shared_ptr<DispatchLibrary> library = DispatchLibrary::Open(path, error);
+    if (!library)
+        throw DispatchError(DISPATCH_E_CLASSNOTAVAILABLE, error);
+    std::unique_ptr<DispatchClient> control = library->CreateObject(QStringLiteral(QUAYSTONE_PROGID));
+    control->Load(Quaystone1Properties());
+    return control;
 }

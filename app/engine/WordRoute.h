@@ -59,10 +59,8 @@ void ReleaseWordInstance(JobEngine& engine);
 void ReleaseWordInstance(DispatchClient& control);
 
 // The main form's instance of the control: the library loaded from the
-// first of QuaystoneLibraryCandidates that exists, the control made and
+// first place it lies (beside the program, in the installed lib/tessaview
+// folder, in the build tree by a program run from there), when it was made
+// by this program's build (base/ProgramModule.h), the control made and
 // given the form's saved properties. Throws DispatchError when that fails.
 std::unique_ptr<DispatchClient> CreateQuaystone1();
-
-// Where the library is looked for, in order: beside the program, in the
-// installed lib/tessaview folder, and in the build tree.
-QStringList QuaystoneLibraryCandidates();

@@ -1,9 +1,14 @@
 #include "engine/clsRexhound.h"
 
+#include "base/FileBytes.h"
+#include "base/ReplacementFile.h"
 #include "base/TextFileEncoding.h"
 #include "core/FileSystem.h"
-#include "core/FileTimes.h"
 #include "core/Translator.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,34 +42,37 @@ int clsRexhound::SearchAndReplace(const QString& sFileIn, const QString& sFileOu
     // alone", which is what these two options ask for when True.
     m_engine.BeginningOfLine(flag(!bBeginningOfLine));
     m_engine.EndOfLine(flag(!bEndOfLine));
+    // Only a report reads the matches one by one.
+    m_engine.KeepRecords(flag(!bByteOffsetsOnly));
     ++m_run;
-    m_editedCopy.clear();
-    m_output.clear();
     m_failure.clear();
 
     // In place the engine edits the file itself; it writes only a finished
     // text, so a failure leaves the file as it was.
-    if (sFileOut == sFileIn || bSameFile(sFileIn, sFileOut))
-        return m_engine.SearchAndReplaceRegEx(sFileOut, sFindString, ReplaceWith);
-
-    // Otherwise it edits a copy of our own beside the output, which takes
-    // the output's place only when the search succeeded: a failure leaves
-    // an earlier output as it was, and no copy behind. The new output keeps
-    // the old one's permissions, or takes the input's.
-    CopyBesideTarget copy;
-    if (copy.Make(sFileIn, sFileOut) != 0) {
-        m_failure = copy.Reason();
-        return rexhoundcode::FileRenameError;
-    }
-    m_editedCopy = copy.Path();
-    m_output = sFileOut;
-    const int code = m_engine.SearchAndReplaceRegEx(copy.Path(), sFindString, ReplaceWith);
-    if (code != 0)
+    if (sFileOut == sFileIn || bSameFile(sFileIn, sFileOut)) {
+        const int code = m_engine.SearchAndReplaceRegEx(sFileOut, sFindString, ReplaceWith);
+        m_failure = m_engine.FailureReason();
         return code;
-    if (copy.Commit() != 0) {
-        m_failure = copy.Reason();
-        return rexhoundcode::FileRenameError;
     }
+
+    // Otherwise it writes the input's text, replaced, into a file of our
+    // own beside the output, which takes the output's place only when the
+    // search succeeded: a failure leaves an earlier output as it was, and
+    // no file behind. The new output keeps the old one's permissions, or
+    // takes the input's.
+    struct stat input {};
+    const mode_t inputMode = ::stat(QFile::encodeName(sFileIn).constData(), &input) == 0 ? input.st_mode & 0777 : 0666;
+    ReplacementFile output;
+    if (!output.Create(sFileOut, inputMode, &m_failure))
+        return rexhoundcode::FileRenameError;
+    const int code = m_engine.SearchAndReplaceInto(sFileIn, output.fd(), sFileOut, sFindString, ReplaceWith);
+    if (code != 0) {
+        m_failure = m_engine.FailureReason();
+        // An input that cannot be read is a copy that cannot be made.
+        return code == rexhoundcode::InputFileError ? rexhoundcode::FileRenameError : code;
+    }
+    if (!output.Commit(&m_failure))
+        return rexhoundcode::FileRenameError;
     return 0;
 }
 
@@ -117,42 +125,64 @@ void clsRexhound::collectLastRun()
         return;
     m_collectedRun = m_run;
     const int n = GetSearchCountInfo(0);
+    ReportRun run;
     for (int r = 0; r < n; ++r) {
-        RexhoundRecord record;
+        int line = 0;
+        int column = 0;
+        QString text;
         // A record that cannot be read is reported with what could be.
-        GetRecordLocusInfo(0, r, record.line, record.column);
-        GetRecordTextInfo(record.text, 0, r);
-        GetRecordPathInfo(record.path, 0, r);
-        m_report.push_back(record);
+        GetRecordLocusInfo(0, r, line, column);
+        GetRecordTextInfo(text, 0, r);
+        if (run.rows.isEmpty())
+            GetRecordPathInfo(run.path, 0, r);   // one file per run
+        run.rows += QByteArray::number(line) + '\t' + QByteArray::number(column) + '\t' + reportCell(text).toUtf8() + '\n';
     }
+    if (!run.rows.isEmpty())
+        m_report.push_back(run);
 }
 
 bool clsRexhound::SaveDataToTabFile(const QString& sReportPath)
 {
     collectLastRun();
-    QString text;
+    ReplacementFile report;
+    if (!report.Create(sReportPath))
+        return false;
+    QByteArray bytes;
+    bool written = true;
+    const auto flush = [&](bool always) {
+        if (written && (always || bytes.size() >= TextFilePieceBytes()))
+            written = WriteAllToDescriptor(report.fd(), bytes.constData(), bytes.size());
+        if (always || bytes.size() >= TextFilePieceBytes())
+            bytes.clear();
+    };
     if (m_report.isEmpty()) {
-        text = Translate(QStringLiteral("No matches found.")) + QStringLiteral("\r\n");
+        bytes = (Translate(QStringLiteral("No matches found.")) + QStringLiteral("\r\n")).toUtf8();
     } else {
         const QChar tab(u'\t');
-        text = Translate(QStringLiteral("Record")) + tab + Translate(QStringLiteral("Line")) + tab
-               + Translate(QStringLiteral("Column")) + tab + Translate(QStringLiteral("Text Found")) + tab
-               + Translate(QStringLiteral("File")) + QStringLiteral("\r\n");
-        for (int r = 0; r < m_report.size(); ++r) {
-            const RexhoundRecord& record = m_report[r];
-            text += QString::number(r) + tab + QString::number(record.line) + tab + QString::number(record.column)
-                    + tab + reportCell(record.text) + tab + reportCell(record.path) + QStringLiteral("\r\n");
+        bytes = (Translate(QStringLiteral("Record")) + tab + Translate(QStringLiteral("Line")) + tab
+                 + Translate(QStringLiteral("Column")) + tab + Translate(QStringLiteral("Text Found")) + tab
+                 + Translate(QStringLiteral("File")) + QStringLiteral("\r\n"))
+                    .toUtf8();
+        qint64 number = 0;
+        for (const ReportRun& run : m_report) {
+            const QByteArray path = reportCell(run.path).toUtf8();
+            for (qsizetype start = 0; start < run.rows.size();) {
+                const qsizetype end = run.rows.indexOf('\n', start);
+                bytes += QByteArray::number(number++) + '\t';
+                bytes += QByteArrayView(run.rows).sliced(start, end - start);
+                bytes += '\t' + path + "\r\n";
+                start = end + 1;
+                flush(false);
+            }
         }
     }
-    return WriteWholeFile(sReportPath, text.toUtf8());
+    flush(true);
+    return written && report.Commit();
 }
 
 int clsRexhound::GetRecordPathInfo(QString& RecordPath, int Thread, int RecordNumber) const
 {
-    const int status = m_engine.GetRecordPath(RecordPath, Thread, RecordNumber);
-    if (status == 0 && !m_editedCopy.isEmpty() && RecordPath == m_editedCopy)
-        RecordPath = m_output;
-    return status;
+    return m_engine.GetRecordPath(RecordPath, Thread, RecordNumber);
 }
 
 int clsRexhound::GetRecordTextInfo(QString& StringFound, int Thread, int RecordNumber) const
@@ -177,8 +207,7 @@ double clsRexhound::GetFolderProgressInfo(int Thread) const
 
 QString clsRexhound::GetCurrentFileInfo(int Thread) const
 {
-    const QString file = m_engine.GetCurrentFile(Thread);
-    return !m_editedCopy.isEmpty() && file == m_editedCopy ? m_output : file;
+    return m_engine.GetCurrentFile(Thread);
 }
 
 int clsRexhound::ErrorInfo(int Thread) const

@@ -4,6 +4,7 @@
 // of the engine's codes, and the tab-separated report of the matches.
 #include "rexhound/Rexhound.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -29,17 +30,20 @@ public:
     bool bEndOfLine = false;
 
     // Replaces every match of sFileIn and writes the result to sFileOut:
-    // through a copy beside sFileOut that replaces it only on success, or,
-    // when they are the same file, in place. The texts are used as they
-    // are: their special-character codes have been decoded by the caller.
-    // The engine's code, or -1 when the copy could not be made or put in
-    // place. On any failure sFileOut is as it was and no copy is left.
+    // through a file of our own beside sFileOut that replaces it only on
+    // success, or, when they are the same file, in place. The texts are
+    // used as they are: their special-character codes have been decoded by
+    // the caller. The engine's code, or -1 when the new file could not be
+    // made or put in place. On any failure sFileOut is as it was and no
+    // file of ours is left. The matches are kept for the report only while
+    // one is asked for (bByteOffsetsOnly False).
     int SearchAndReplace(const QString& sFileIn, const QString& sFileOut, const QString& sFindString,
                          const QString& ReplaceWith);
 
-    // The system's reason when the last SearchAndReplace gave -1 because
-    // its copy could not be made or put in place; "" otherwise.
-    const QString& CopyFailureReason() const { return m_failure; }
+    // Why the last SearchAndReplace failed, where its code alone does not
+    // say: the system's reason for a file, or what the search would have
+    // needed past the run's memory; "" otherwise.
+    const QString& FailureReason() const { return m_failure; }
 
     // The message of an engine code, or of kReportNotWritten; "" for 0 and
     // for codes without one.
@@ -49,7 +53,8 @@ public:
     // StartNewReport, so a task over many files reports them all.
     void StartNewReport();
     // Writes the report (UTF-8, CR LF lines; a TAB, CR or LF inside a cell
-    // becomes a blank); an existing file is replaced. True when written.
+    // becomes a blank), a piece at a time; an existing file is replaced.
+    // True when written.
     bool SaveDataToTabFile(const QString& sReportPath);
 
     // Pass-throughs to the engine, for thread 0 as the program uses it.
@@ -69,11 +74,17 @@ public:
 private:
     void collectLastRun();
 
+    // The rows of one run's matches, held as the report writes them but
+    // for their number and path: "line TAB column TAB text LF" in UTF-8.
+    struct ReportRun
+    {
+        QString path;
+        QByteArray rows;
+    };
+
     Rexhound m_engine;
-    QVector<RexhoundRecord> m_report;
-    QString m_editedCopy;     // the copy the engine edited in the last run; its records name m_output
-    QString m_output;
-    QString m_failure;        // why the last copy failed
+    QVector<ReportRun> m_report;
+    QString m_failure;        // why the last run failed
     int m_run = 0;            // searches made
     int m_collectedRun = 0;   // the last search whose records are in m_report
 };

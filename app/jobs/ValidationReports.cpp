@@ -375,7 +375,7 @@ QString commandLineText(const clsConversionOptions& o)
     case taskerror::ConversionOptionsEmpty:
         return tr("Conversion Options empty.");
     case taskerror::OutputEmpty:
-        return tr("Output File") + kCrLf + o.sTargetFile + kCrLf + tr("does not exist.");
+        return tr("Output File has not been specified.");
     case taskerror::JobFileMissing:
         return tr("Conversion Job File (*.KRJ) specified in the command line (/J) does not exist.");
     case taskerror::InvalidInputType:
@@ -391,6 +391,8 @@ QString commandLineText(const clsConversionOptions& o)
     case taskerror::OutputHasWildcard:
         return outputWildcardText(o, kCrLf, kNotUnlessInput);
     case taskerror::InputFileMissing:
+        if (o.sOriginalFile.isEmpty())
+            return tr("Input File has not been specified.");
         return tr("Input File") + kCrLf + o.sOriginalFile + kCrLf + inputFileMissingReason(o.sOriginalFile);
     case taskerror::OutputNeedsWildcard:
         return needsWildcardText(kCrLf);

@@ -388,7 +388,7 @@ void SchedulerModel::ShowSchedulerInputError(int code)
     case NoJobFile:
     case NoJobFileCalendar: showMessage(QStringLiteral("Please enter a job file")); break;
     case MissingJobFile:
-    case MissingJobFileCalendar: showMessage(QStringLiteral("Job file does not exist")); break;
+    case MissingJobFileCalendar: ShowMessage(MissingJobFileMessage(fields.cbScheduledJobFile)); break;
     case NoJobFileSelected: showMessage(QStringLiteral("Please select a job file")); break;
     case InvalidDays: showMessage(QStringLiteral("Invalid number of days entered.")); break;
     case InvalidWeeks: showMessage(QStringLiteral("Invalid number of weeks entered.")); break;
@@ -398,6 +398,11 @@ void SchedulerModel::ShowSchedulerInputError(int code)
     }
     if (hooks.FocusInputError)
         hooks.FocusInputError(code);
+}
+
+QString MissingJobFileMessage(const QString& path)
+{
+    return Translate(QStringLiteral("Job file does not exist")) + QStringLiteral(":\n") + path;
 }
 
 double SchedulerModel::GetRelativeIntervalSeconds() const

@@ -216,3 +216,7 @@ private:
 // The leading decimal number of a text, "." as the decimal point; 0 when
 // there is none ("12abc" is 12, "0,5" is 0).
 double Val(const QString& text);
+
+// "Job file does not exist", translated, and on a line of its own the job
+// file named.
+QString MissingJobFileMessage(const QString& path);

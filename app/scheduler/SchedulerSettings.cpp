@@ -226,7 +226,7 @@ void SchedulerModel::JobFilePicked(const QString& path)
         // Also when the list could not take the path.
         fields.cbScheduledJobFile = path;
     } else {
-        ShowMessage(Translate(QStringLiteral("Job file does not exist")));
+        ShowMessage(MissingJobFileMessage(path));
     }
     NotifyFieldsChanged();
 }

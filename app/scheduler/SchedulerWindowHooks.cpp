@@ -18,9 +18,8 @@
 
 namespace {
 
-// A row of the log grid for a scheduled job that did not run, as the task
-// that would load that job file, so that the log saved as a job retries it.
-void logScheduledJobFailure(MainFormState& form, const QString& path, const QString& message)
+// The task that would load a job file, as log rows about job files show it.
+clsConversionOptions jobFileTask(const QString& path)
 {
     clsConversionOptions record;
     record.sExtraParams.clear();
@@ -31,6 +30,14 @@ void logScheduledJobFailure(MainFormState& form, const QString& path, const QStr
     record.lOriginalFileType = 0;
     record.sTargetFile = path;
     record.lTargetFileType = 1;
+    return record;
+}
+
+// A row of the log grid for a scheduled job that did not run, as the task
+// that would load that job file, so that the log saved as a job retries it.
+void logScheduledJobFailure(MainFormState& form, const QString& path, const QString& message)
+{
+    clsConversionOptions record = jobFileTask(path);
     record.lErr = specialcode::InputNotLoaded;   // as a reload that cannot read its job file
     record.sErr = message;
     LogConversionError(form, 0, record);
@@ -45,8 +52,12 @@ QString recoveryNote(const QString& path)
     return Translate(QStringLiteral("Unsaved changes of the job were saved to")) + u' ' + path;
 }
 
-QString unitText(qint64 value, const char* unit)
+// A count and its unit: "1 minute" is a phrase of its own, so that each
+// language says one its way; other counts take the plural word.
+QString unitText(qint64 value, const char* one, const char* unit)
 {
+    if (value == 1)
+        return Translate(QString::fromLatin1(one));
     return QString::number(value) + u' ' + Translate(QString::fromLatin1(unit));
 }
 
@@ -59,12 +70,13 @@ QString TimeRemainingCaption(qint64 lngDays, qint64 lngHours, qint64 lngMinutes,
     QString text;
     const QString separator = QStringLiteral(" : ");
     if (lngDays != 0)
-        text += unitText(lngDays, "days") + separator;
+        text += unitText(lngDays, "1 day", "days") + separator;
     if (lngHours != 0)
-        text += unitText(lngHours, "hours") + separator;
+        text += unitText(lngHours, "1 hour", "hours") + separator;
     if (lngMinutes != 0)
-        text += unitText(lngMinutes, "minutes") + separator;
-    return text + unitText(lngSeconds, "seconds") + u' ' + Translate(QStringLiteral("before next run")) + u'.';
+        text += unitText(lngMinutes, "1 minute", "minutes") + separator;
+    return text + unitText(lngSeconds, "1 second", "seconds") + u' ' + Translate(QStringLiteral("before next run"))
+           + u'.';
 }
 
 QString SaveRecoveryJobFile(MainFormState& form)
@@ -106,6 +118,18 @@ ScheduledRunResult RunScheduledJob(JobEngine& engine, const QString& strTimerFil
         form.SetStatusPanelText(statuspanel::Status, recoveryNote(recovery));
     }
 
+    // Once the open has cleared the log and the status bar, the recovery
+    // file is named again where the user looks after the run: a row of the
+    // log, and the status bar unless a failure to load the job is there.
+    const auto nameRecovery = [&](bool inStatusBar) {
+        if (recovery.isEmpty())
+            return;
+        LogNote(form, 0, jobFileTask(recovery), recoveryNote(recovery));
+        if (inStatusBar)
+            form.SetStatusPanelText(statuspanel::Status, recoveryNote(recovery));
+        form.UpdateMenuToolbar();
+    };
+
     const bool askedToSave = form.bAskToSaveKRJFileBeforeExit;
     const QString jobFileName = form.sConversionJobFileName;
     form.bAskToSaveKRJFileBeforeExit = false;
@@ -123,25 +147,29 @@ ScheduledRunResult RunScheduledJob(JobEngine& engine, const QString& strTimerFil
         if (loaded == JobLoadResult::NotFound) {
             form.sConversionJobFileName = jobFileName;
             logScheduledJobFailure(form, expanded, Translate(QStringLiteral("Job file does not exist")));
+            nameRecovery(false);
             return ScheduledRunResult::JobFileMissing;
         }
         QString reason = messages.join(u' ');
         reason.replace(u'\n', u' ');
         reason.replace(u'\r', u' ');
         logScheduledJobFailure(form, expanded, reason.simplified());
+        nameRecovery(false);
         return ScheduledRunResult::JobFileUnreadable;
     }
-    if (bStillScheduled && !bStillScheduled())
+    if (bStillScheduled && !bStillScheduled()) {
+        nameRecovery(true);
         return ScheduledRunResult::Stopped;
+    }
 
     ConversionJobRewind(engine);
     if (window.ConversionJobBegin)
         window.ConversionJobBegin();
     else
         ConversionJobBegin(engine);
-    // The note again, unless the run's own failure is in its place.
-    if (!recovery.isEmpty() && engine.lRunErr == 0 && engine.sRunAbortError.isEmpty())
-        form.SetStatusPanelText(statuspanel::Status, recoveryNote(recovery));
+    // The run cleared the log again and wrote the status bar; its own
+    // failures stay in their log rows and the status bar's mark.
+    nameRecovery(true);
     return ScheduledRunResult::Ran;
 }
 

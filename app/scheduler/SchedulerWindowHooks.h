@@ -30,9 +30,9 @@ struct SchedulerWindow
     std::function<void()> ConversionJobBegin;
 };
 
-// The caption while a schedule runs: "1 days : 3 minutes : 0 seconds before
-// next run." (days, hours and minutes only when not 0), or "Job is Running"
-// when all four are 0.
+// The caption while a schedule runs: "2 days : 1 minute : 0 seconds before
+// next run." (days, hours and minutes only when not 0; a count of one in
+// the singular), or "Job is Running" when all four are 0.
 QString TimeRemainingCaption(qint64 lngDays, qint64 lngHours, qint64 lngMinutes, qint64 lngSeconds);
 
 enum class ScheduledRunResult {
@@ -45,7 +45,8 @@ enum class ScheduledRunResult {
 
 // Runs a scheduled job file: opens it, rewinds it and runs it to its end.
 // Unsaved changes of the job on screen are first written to a recovery job
-// file in the user-data folder, named in the status bar; no question is
+// file in the user-data folder, named once the run has ended in a row of
+// the log (marked "+": no failure) and in the status bar; no question is
 // asked. A job file that is missing or does not load runs nothing (not the
 // job on screen either) and is logged as a row of the log grid and in the
 // status bar, without a message box. `bStillScheduled` tells, after the

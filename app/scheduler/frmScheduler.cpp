@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Translator.h"
 #include "jobs/MainFormState.h"
+#include "scheduler/frmWrappedTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,10 +13,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -56,6 +61,18 @@ void setText(QLineEdit* edit, const QString& text)
         edit->setText(text);
 }
 
+// Shows the last frame whose option is selected in its place, or none.
+void showFrame(QStackedWidget* stack, std::initializer_list<std::pair<QWidget*, bool>> frames)
+{
+    QWidget* shown = nullptr;
+    for (const auto& [frame, selected] : frames)
+        if (selected)
+            shown = frame;
+    if (shown)
+        stack->setCurrentWidget(shown);
+    stack->currentWidget()->setVisible(shown != nullptr);
+}
+
 void setItem(QComboBox* combo, const QString& text)
 {
     const int index = combo->findText(text);
@@ -71,6 +88,7 @@ frmScheduler::frmScheduler(SchedulerModel::Environment environment, QWidget* par
     : QDialog(parent), m_model(std::move(environment))
 {
     build();
+    new WrappedTextsFit(this);
     connectEdits();
     m_model.hooks.FieldsChanged = [this] { ShowFields(); };
     m_model.hooks.FocusInputError = [this](int code) { FocusInputError(code); };
@@ -83,6 +101,18 @@ frmScheduler::~frmScheduler()
     m_model.hooks.FocusInputError = {};
 }
 
+void frmScheduler::setVisible(bool visible)
+{
+    // Each opening at the size and place of the last one: a window is
+    // otherwise sized afresh to its contents and centred each time it
+    // shows, so it would change with the set-up and the recent files.
+    if (visible && m_placed && !isVisible()) {
+        resize(m_size);
+        move(m_place);
+    }
+    QDialog::setVisible(visible);
+}
+
 void frmScheduler::showEvent(QShowEvent* event)
 {
     m_tabKeys.install();
@@ -91,6 +121,9 @@ void frmScheduler::showEvent(QShowEvent* event)
 
 void frmScheduler::hideEvent(QHideEvent* event)
 {
+    m_place = pos();
+    m_size = size();
+    m_placed = true;
     m_tabKeys.remove();
     QDialog::hideEvent(event);
 }
@@ -134,7 +167,11 @@ void frmScheduler::build()
     kinds->addStretch();
     setup->addLayout(kinds);
 
-    fraTimeBased = new QGroupBox(fraSetup);
+    // One place for the time-based and the calendar frame, as large as the
+    // larger, and one for the daily, weekly and monthly frames: the form
+    // keeps its size whichever shows.
+    kindStack = new QStackedWidget(fraSetup);
+    fraTimeBased = new QGroupBox(kindStack);
     auto* timeBased = new QGridLayout(fraTimeBased);
     timeBased->addWidget(label("Specify the time interval for running the job:", fraTimeBased), 0, 0, 1, 3);
     txtHours = numberBox(fraTimeBased);
@@ -146,9 +183,10 @@ void frmScheduler::build()
     timeBased->addWidget(label("Hours", fraTimeBased), 2, 0);
     timeBased->addWidget(label("Minutes", fraTimeBased), 2, 1);
     timeBased->addWidget(label("Seconds", fraTimeBased), 2, 2);
-    setup->addWidget(fraTimeBased);
+    timeBased->setRowStretch(3, 1);
+    kindStack->addWidget(fraTimeBased);
 
-    fraCalendarBased = new QGroupBox(fraSetup);
+    fraCalendarBased = new QGroupBox(kindStack);
     auto* calendar = new QVBoxLayout(fraCalendarBased);
     auto* start = new QHBoxLayout;
     start->addWidget(label("Start Time:", fraCalendarBased));
@@ -173,9 +211,11 @@ void frmScheduler::build()
     kindList->addWidget(optDaily);
     kindList->addWidget(optWeekly);
     kindList->addWidget(optMonthly);
+    kindList->addStretch();
     kindRow->addWidget(kindFrame);
 
-    fraDaily = new QGroupBox(fraCalendarBased);
+    periodStack = new QStackedWidget(fraCalendarBased);
+    fraDaily = new QGroupBox(periodStack);
     auto* daily = new QGridLayout(fraDaily);
     optNumDays = option("Every", fraDaily);
     txtNumDays = numberBox(fraDaily);
@@ -184,9 +224,11 @@ void frmScheduler::build()
     daily->addWidget(txtNumDays, 0, 1);
     daily->addWidget(label("day(s)", fraDaily), 0, 2);
     daily->addWidget(optWeekdays, 1, 0, 1, 3);
-    kindRow->addWidget(fraDaily);
+    daily->setColumnStretch(3, 1);
+    daily->setRowStretch(2, 1);
+    periodStack->addWidget(fraDaily);
 
-    fraWeekly = new QGroupBox(fraCalendarBased);
+    fraWeekly = new QGroupBox(periodStack);
     auto* weekly = new QGridLayout(fraWeekly);
     weekly->addWidget(label("Run the job every ", fraWeekly), 0, 0);
     txtNumWeeks = numberBox(fraWeekly);
@@ -202,9 +244,10 @@ void frmScheduler::build()
     QCheckBox* const days[] = {chkMon, chkTue, chkWed, chkThu, chkFri, chkSat, chkSun};
     for (int i = 0; i < 7; ++i)
         weekly->addWidget(days[i], 1 + i / 4, i % 4);
-    kindRow->addWidget(fraWeekly);
+    weekly->setRowStretch(3, 1);
+    periodStack->addWidget(fraWeekly);
 
-    fraMonthly = new QGroupBox(fraCalendarBased);
+    fraMonthly = new QGroupBox(periodStack);
     auto* monthly = new QGridLayout(fraMonthly);
     monthly->addWidget(label("Day ", fraMonthly), 0, 0);
     txtDayOfMonth = numberBox(fraMonthly);
@@ -215,10 +258,14 @@ void frmScheduler::build()
     monthly->addWidget(label("month(s)", fraMonthly), 0, 4);
     monthly->addWidget(label("Note:  Enter 31 to run on the last day of each month.  The maximum number of months is 12.",
                              fraMonthly),
-                       1, 0, 1, 5);
-    kindRow->addWidget(fraMonthly, 1);
+                       1, 0, 1, 6);
+    monthly->setColumnStretch(5, 1);
+    monthly->setRowStretch(2, 1);
+    periodStack->addWidget(fraMonthly);
+    kindRow->addWidget(periodStack, 1);
     calendar->addLayout(kindRow);
-    setup->addWidget(fraCalendarBased);
+    kindStack->addWidget(fraCalendarBased);
+    setup->addWidget(kindStack);
     setup->addStretch();
     TabStrip1->addTab(fraSetup, QStringLiteral("Set Up"));
 
@@ -369,11 +416,8 @@ void frmScheduler::ShowFields()
     optImmediately->setChecked(f.optImmediately);
     optSkip->setChecked(f.optSkip);
 
-    fraTimeBased->setVisible(f.optTimeBased);
-    fraCalendarBased->setVisible(f.optCalendarBased);
-    fraDaily->setVisible(f.optDaily);
-    fraWeekly->setVisible(f.optWeekly);
-    fraMonthly->setVisible(f.optMonthly);
+    showFrame(kindStack, {{fraTimeBased, f.optTimeBased}, {fraCalendarBased, f.optCalendarBased}});
+    showFrame(periodStack, {{fraDaily, f.optDaily}, {fraWeekly, f.optWeekly}, {fraMonthly, f.optMonthly}});
 
     // While a schedule runs its set-up stays as it was started.
     const bool locked = m_model.bControlsLocked;

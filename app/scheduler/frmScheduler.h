@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class MainFormState;
@@ -82,6 +83,8 @@ public:
     QPushButton* cmdEndTimer = nullptr;
     QPushButton* cmdDone = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
     // Ctrl+Tab and Ctrl+Shift+Tab cycle the tabs wherever the focus is
     // while the form shows.
@@ -89,6 +92,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The places the time-based and calendar frames, and the daily, weekly
+    // and monthly frames, share.
+    QStackedWidget* kindStack = nullptr;
+    QStackedWidget* periodStack = nullptr;
+    QPoint m_place;
+    QSize m_size;
+    bool m_placed = false;
+
     void build();
     void connectEdits();
     // The fields and the running state into the controls.

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "base/Profile.h"
 #include "core/FileSystem.h"
 #include "startup/CommandLineHelp.h"
 #include "core/Globals.h"
@@ -19,10 +20,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -53,6 +56,8 @@ public:
 
     void apply(const CommandLineSwitch& s);
 
+    bool helpAsked() const { return m_helpAsked; }
+
     QString optionString() const
     {
         QString text;
@@ -65,6 +70,7 @@ private:
     clsConversionOptions& m_o;
     MainFormState& m_form;
     QStringList m_slots;
+    bool m_helpAsked = false;
 };
 
 void SwitchReader::apply(const CommandLineSwitch& s)
@@ -122,7 +128,10 @@ void SwitchReader::apply(const CommandLineSwitch& s)
         m_o.bOpenButDoNotRun = true;
         break;
     case u'?':
-        ShowHelpTopic(helpcontext::CommandLine, OnlineHelpTopicPage(helpcontext::CommandLine));
+        // Once, however often the line asks.
+        if (!m_helpAsked)
+            ShowHelpTopic(helpcontext::CommandLine, OnlineHelpTopicPage(helpcontext::CommandLine));
+        m_helpAsked = true;
         break;
     case u'Z':
         m_form.sInputFile_Password = RemoveQuotes(s.value);
@@ -157,6 +166,19 @@ QString pdfAWithPasswordText()
     return Translate(QStringLiteral("PDF/A does not allow encryption, so a PDF/A output cannot have a password. "
                                     "An output named .pdf is made as PDF/A; ask for a plain PDF with /C 12 to "
                                     "protect it with a password."));
+}
+
+QString openWithoutJobText()
+{
+    return Translate(QStringLiteral("/O opens a conversion job file in the window, and the command line names none: "
+                                    "give the job file with /J."));
+}
+
+void writeToStderr(const QString& message)
+{
+    const QByteArray line = "qvim: " + LogFileLine(message).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 QString folderWithoutTypeText(const QString& folder)
@@ -220,10 +242,17 @@ bool StartMayOpenWindow(const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return true;
-    for (const CommandLineSwitch& s : ReadCommandLineSwitches(arguments))
-        if (s.letter == u'O' || (s.letter == u'J' && s.value.contains(kOpenMarker, Qt::CaseSensitive)))
-            return true;
-    return false;
+    bool open = false;
+    bool job = false;
+    for (const CommandLineSwitch& s : ReadCommandLineSwitches(arguments)) {
+        open = open || s.letter == u'O';
+        if (s.letter == u'J') {
+            job = !s.value.isEmpty();
+            if (s.value.contains(kOpenMarker, Qt::CaseSensitive))
+                return true;
+        }
+    }
+    return open && job;
 }
 
 bool LineIsVerbose(const QStringList& arguments)
@@ -296,6 +325,28 @@ QString SettingsFileOfCommandLine(const QStringList& arguments)
     return file;
 }
 
+QString SettingsFileRefusal(const QString& file)
+{
+    const QFileInfo info(file);
+    QString problem;
+    if (!info.exists()) {
+        problem = Translate(QStringLiteral("The settings file that /I names does not exist:"));
+    } else if (info.isDir()) {
+        problem = Translate(QStringLiteral("The settings file that /I names is a folder:"));
+    } else if (!info.isFile()) {
+        problem = Translate(QStringLiteral("The settings file that /I names is not a regular file:"));
+    } else {
+        QFile opened(file);
+        if (!opened.open(QIODevice::ReadOnly))
+            return TextWithReason(Translate(QStringLiteral("The settings file that /I names cannot be read:")) + u' '
+                                      + file,
+                                  opened.errorString());
+        if (IsDamagedProfile(file))
+            problem = Translate(QStringLiteral("The settings file that /I names is not a settings file (it is not text):"));
+    }
+    return problem.isEmpty() ? QString() : problem + u' ' + file;
+}
+
 QStringList CommandLineLogHeader()
 {
     return {QStringLiteral("-----------------------------") + programName() + QStringLiteral("-------"),
@@ -343,8 +394,22 @@ bool ParseCommandLine(const QStringList& arguments, clsConversionOptions& option
         refusal = NoSwitchText(ignored);
     else if (!G_bAutomationMode) // nothing expands an automation call's words
         refusal = SeveralPathsText(arguments, commandName());
+    const bool helpOnly = reader.helpAsked() && options.sOriginalFile.isEmpty() && options.sTargetFile.isEmpty()
+                          && options.sCLBatchJobFile.isEmpty();
+    const QString settingsRefusal =
+        options.sIniFileOverride.isEmpty() ? QString() : SettingsFileRefusal(options.sIniFileOverride);
     if (!refusal.isEmpty()) {
         options.lErr = kErrNoTask;
+    } else if (helpOnly) {
+        options.lErr = kErrHelpOnly;
+    } else if (!settingsRefusal.isEmpty()) {
+        // Run with the default settings, a part would lose the passwords,
+        // moves and page settings the file holds.
+        options.lErr = kErrSettingsFile;
+        refusal = settingsRefusal;
+    } else if (options.bOpenButDoNotRun && options.sCLBatchJobFile.isEmpty()) {
+        options.lErr = kErrOpenWithoutJob;
+        refusal = openWithoutJobText();
     } else if (!typelessFolder.isEmpty()) {
         options.lErr = kErrFolderWithoutType;
         refusal = folderWithoutTypeText(typelessFolder);
@@ -359,9 +424,16 @@ bool ParseCommandLine(const QStringList& arguments, clsConversionOptions& option
         WriteMessageToLogFile(IgnoredArgumentsText(ignored), options.sLogFile, options.bVerbose);
     if (options.lErr == 0)
         return true;
-    if (options.lErr == kErrNoTask || options.lErr == kErrFolderWithoutType || options.lErr == kErrPdfAWithPassword) {
+    if (options.lErr == kErrHelpOnly)
+        return false;
+    if (options.lErr == kErrNoTask || options.lErr == kErrFolderWithoutType || options.lErr == kErrPdfAWithPassword
+        || options.lErr == kErrSettingsFile || options.lErr == kErrOpenWithoutJob) {
         options.sErr = options.lErr == kErrPdfAWithPassword ? pdfAWithPasswordText() : refusal;
         WriteMessageToLogFile(options.sErr, options.sLogFile, options.bVerbose);
+        // Said where it is seen even when the log is a file: the settings
+        // a script gave are not the ones it gets.
+        if (options.lErr == kErrSettingsFile && !options.sLogFile.isEmpty())
+            writeToStderr(options.sErr);
     } else {
         ReportConversionItemErrorCommandLine(options);
     }

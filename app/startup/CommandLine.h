@@ -34,7 +34,8 @@ QList<CommandLineSwitch> ReadCommandLineSwitches(const QStringList& arguments);
 bool IsAutomationStart(const QStringList& arguments);
 
 // True when a start with these arguments may open the main window: no
-// arguments, /O, or a job of /J whose name holds "#OPEN.KRJ". A program
+// arguments, /O with a job of /J, or a job of /J whose name holds
+// "#OPEN.KRJ". A program
 // with a window needs its widget application only then; every other run
 // needs no display.
 bool StartMayOpenWindow(const QStringList& arguments);
@@ -61,6 +62,12 @@ QString ResolveCommandLinePath(const QString& value);
 // of ResolveCommandLinePath; "" without /I.
 QString SettingsFileOfCommandLine(const QStringList& arguments);
 
+// "" when `file`, named by /I, can be read as a settings file; else why
+// not, naming it: it does not exist, it is a folder or no regular file, it
+// cannot be read, or it is not text. A run never goes on without the
+// settings it was given (their passwords, moves and page settings).
+QString SettingsFileRefusal(const QString& file);
+
 // The log file's header, two lines: dashes around the program's name, then
 // the translated "Date" and the current date and time in the general form.
 QStringList CommandLineLogHeader();
@@ -75,6 +82,15 @@ inline constexpr int kErrNoTask = -121;
 // Verdict left in lErr for a /S that names a folder while nothing gives the
 // type of the files in it to take (no /F).
 inline constexpr int kErrFolderWithoutType = -122;
+// Verdict left in lErr for a settings file of /I that cannot be used
+// (SettingsFileRefusal).
+inline constexpr int kErrSettingsFile = -123;
+// Verdict left in lErr for /O without a job file to open (/J).
+inline constexpr int kErrOpenWithoutJob = -124;
+// Verdict left in lErr for a line that asks for help (/?) and names nothing
+// to convert or run (no /S, /T or /J): the help page is all it asked for,
+// so nothing is logged, and the run ends as a line without a task.
+inline constexpr int kErrHelpOnly = -125;
 
 // Reads the arguments into the task record and the settings the command
 // line may override on the main form (/Z, /W), writes the log file's header
@@ -85,7 +101,11 @@ inline constexpr int kErrFolderWithoutType = -122;
 // refused with what to add. A line without any switch, and a /S or /T whose value
 // is several existing paths (an unquoted wildcard the shell expanded), are
 // refused with what to type instead; arguments before the first switch are
-// noted as not read. True when the task is valid.
+// noted as not read. A settings file of /I that cannot be used, and /O
+// without /J, are refused saying so; the refusal of /I goes to standard
+// error as well when the log is a file. /? opens the help page once; with
+// nothing else to do the line ends there (kErrHelpOnly), reporting nothing.
+// True when the task is valid.
 // False for no arguments and for an automation start (nothing written; the
 // run is then not a command-line run), and for an invalid task, whose
 // message is then in sErr and the log file.

@@ -10,6 +10,7 @@
 #include "core/clsConversionOptions.h"
 #include "engine/JobLoop.h"
 #include "engine/LogRows.h"
+#include "engine/TaskRunners.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/GridSetup.h"
 #include "jobs/JobFiles.h"
@@ -40,6 +41,10 @@ public:
     void write(const QString& line) const
     {
         WriteMessageToLogFile(line, m_options.sLogFile, m_options.bVerbose);
+    }
+    void write(const QStringList& lines) const
+    {
+        WriteMessagesToLogFile(lines, m_options.sLogFile, m_options.bVerbose);
     }
 
 private:
@@ -79,10 +84,15 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
     // frame to hide here.
     form.bRunning = true;
     form.bStopBetweenFiles = false;
-    form.lTotalTimeStart = engine.tickCount();
+    // The job loop starts its own count when it begins; the time line counts
+    // the whole run, the job file's load included.
+    const qint64 runStart = engine.tickCount();
+    form.lTotalTimeStart = runStart;
 
     bool failed = false;
     bool stopped = false;
+    // An item returned the stop code: the run ended there.
+    bool endedByItem = false;
     if (!options.sCLBatchJobFile.isEmpty()) {
         if (options.bOpenButDoNotRun) {
             form.bRunning = false;
@@ -113,6 +123,9 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
             log.write(reason);
             options.sErr = reason;
             failed = true;
+        } else if (!form.bRunning) {
+            // Stopped while the job loaded: nothing of it is begun.
+            stopped = true;
         } else {
             const bool completed = ConversionJobBegin(engine);
             if (!engine.sRunAbortError.isEmpty()) {
@@ -122,8 +135,9 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
                 G_sLastRunError = options.sErr;
                 return runcode::RunFailed;
             }
-            failed = CountFailedLogRows(form.fgLog) > 0;
-            stopped = !completed;
+            endedByItem = engine.lStopCodeRow != 0;
+            failed = CountFailedLogRows(form.fgLog) > 0 || endedByItem;
+            stopped = !completed && !endedByItem;
         }
     } else {
         options.lErr = 0;
@@ -139,7 +153,8 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
             result = engine.performBlock(1, options);
         }
         failed = result != 0;
-        stopped = !form.bRunning;
+        endedByItem = result == kStopCode;
+        stopped = !form.bRunning && !endedByItem;
     }
     if (stopped) {
         // Stopped before its end (the automation client let go, a signal):
@@ -149,26 +164,33 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
         failed = true;
     }
     form.bRunning = false;
-    const double seconds = double(engine.tickCount() - form.lTotalTimeStart) / 1000.0;
+    const double seconds = double(engine.tickCount() - runStart) / 1000.0;
     // A run a signal stopped did not do all it was asked.
     const int stopSignal = StopSignalNumber();
     failed = failed || stopSignal != 0;
     // What the log says below is the run's outcome, and its exit status.
     NoteRunOutcomeTold(stopSignal);
 
+    // The outcome goes into the log at once: a job of many failed items
+    // writes its lines in one go, not one open of the file each.
     const FlexGrid& grid = form.fgLog;
+    QStringList outcome;
+    const QString jobNumber = Translate(QStringLiteral("Job # "));
     for (int r = 1; r <= grid.Rows() - 2; ++r)
-        log.write(Translate(QStringLiteral("Job # ")) + grid.TextMatrix(r, todocol::Number) + QStringLiteral("  ")
-                  + grid.TextMatrix(r, todocol::Status) + QStringLiteral(" - ")
-                  + grid.TextMatrix(r, todocol::Input));
+        outcome << jobNumber + grid.TextMatrix(r, todocol::Number) + QStringLiteral("  ")
+                       + grid.TextMatrix(r, todocol::Status) + QStringLiteral(" - ") + grid.TextMatrix(r, todocol::Input);
     if (stopSignal != 0)
-        log.write(Translate(QStringLiteral("The run was stopped by a signal before the job was complete:")) + u' '
-                  + QLatin1String(StopSignalName(stopSignal)));
+        outcome << Translate(QStringLiteral("The run was stopped by a signal before the job was complete:")) + u' '
+                       + QLatin1String(StopSignalName(stopSignal));
     else if (stopped)
-        log.write(options.sErr);
+        outcome << options.sErr;
+    else if (endedByItem)
+        outcome << Translate(QStringLiteral("The run was ended by the last item above, which could not go on; "
+                                            "nothing after it was run."));
     else if (!failed)
-        log.write(Translate(QStringLiteral("Conversion Successful")));
-    log.write(Translate(QStringLiteral("Time to complete job: ")) + FormatSeconds(seconds));
+        outcome << Translate(QStringLiteral("Conversion Successful"));
+    outcome << Translate(QStringLiteral("Time to complete job: ")) + FormatSeconds(seconds);
+    log.write(outcome);
 
     if (!failed)
         return runcode::Success;

@@ -1,8 +1,6 @@
 #include "CommandLineRunner.h"
 
 #include "startup/CommandLine.h"
-#include "base/Profile.h"
-#include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/LogFile.h"
 #include "core/Translator.h"
@@ -47,19 +45,19 @@ int RunCommandLine(MainFormState& form, const QStringList& arguments, const Star
     try {
         // The settings file of /I is read before the switches are applied,
         // so that /Z and /W override the passwords it holds and the task is
-        // checked against its settings.
+        // checked against its settings. One that cannot be read is not
+        // used: the parser refuses the line.
         const QString settingsFile = SettingsFileOfCommandLine(arguments);
-        if (!settingsFile.isEmpty()) {
+        if (!settingsFile.isEmpty() && SettingsFileRefusal(settingsFile).isEmpty()) {
             G_bCommandLineMode = true;
-            // Not text: its reads give the defaults and nothing writes it;
-            // the file the user named stays where it is.
-            if (IsDamagedProfile(settingsFile))
-                ReportUnreadableSettingsFile(settingsFile, QString(), QString());
             G_IniFilePath = settingsFile;
             ReloadMainFormSettings(form, hooks);
         }
         if (!ParseCommandLine(arguments, options, form)) {
             G_bPostErrorLevel = options.bPostErrorLevel;
+            // A line that asked for help alone was answered by the page.
+            if (options.lErr == kErrHelpOnly)
+                return runcode::InvalidArguments;
             if (!arguments.isEmpty()) {
                 WriteMessageToLogFile(Translate(QStringLiteral("Missing required or invalid command line argument(s)")),
                                       options.sLogFile, options.bVerbose);

@@ -92,8 +92,11 @@ int Main(const QStringList& arguments, const StartupHooks& hooks)
     // Processes that were killed left their temporary folders and office
     // profiles behind; every start removes them, an automation start too.
     SweepStaleTemporaryFolders();
-    if (IsAutomationStart(arguments))
-        return StatusUnlessStopped(RunAutomationServer(arguments, hooks), StopSignalNumber());
+    if (IsAutomationStart(arguments)) {
+        // The signal is read once the server has ended, not before it ran.
+        const int status = RunAutomationServer(arguments, hooks);
+        return StatusUnlessStopped(status, StopSignalNumber());
+    }
 
     AcquireGlobalMutex();
     G_IniFilePath = GetIniFilePath(kProductCode);

@@ -90,5 +90,6 @@ CommandState UpdateMenuToolbar(const CommandFacts& f, const CommandState& previo
     s.cmdRemove = s.mnuRemoveConversionJob;
     s.cmdAdd = s.mnuAddConversionJob;
     s.cmdPause = s.mnuPause;
+    s.taskEditor = !f.bSchedularEnabled;
     return s;
 }

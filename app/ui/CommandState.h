@@ -76,6 +76,9 @@ struct CommandState
     bool cmdRemove = true;
     bool cmdUpdate = true;
     bool cmdPause = true;
+    // The task editor's panels take edits: not while a schedule is active,
+    // whose next run reloads its job.
+    bool taskEditor = true;
 
     bool operator==(const CommandState&) const = default;
 };

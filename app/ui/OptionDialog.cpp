@@ -1,5 +1,7 @@
 #include "ui/OptionDialog.h"
 
+#include "scheduler/frmWrappedTexts.h"
+
 #include <QTabWidget>
 
 void addTab(QTabWidget* tabs, const QString& caption, QWidget* page)
@@ -13,6 +15,8 @@ OptionDialog::OptionDialog(QWidget* parent) : QDialog(parent)
     QFont tahoma = font();
     tahoma.setFamily(QStringLiteral("Tahoma"));
     setFont(tahoma);
+    // Frames that show when a box is ticked hold long wrapped texts.
+    new WrappedTextsFit(this);
 }
 
 void OptionDialog::cycleTabs(int shift)

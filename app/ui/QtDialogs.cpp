@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <algorithm>
 
@@ -45,6 +47,20 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The width a message box needs for its whole title in a window
+// manager's title bar, in pixels.
+int titleWidthOfBox(const QString& title)
+{
+    // A window manager draws the title in a bold face beside three buttons
+    // of its own, and cuts a title that finds no room: the box is made
+    // wide enough for all of it.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Three buttons about two lines high, and the margins.
+    return metrics.horizontalAdvance(title) * 5 / 4 + 8 * metrics.height();
+}
+
 MessageAnswer answerOf(int button)
 {
     switch (button) {
@@ -68,6 +84,10 @@ MessageAnswer QtMessageSink::showMessage(const QString& text, const QString& tit
     // executable's (Qt's default name).
     QMessageBox box(boxIcon(icon), title.isEmpty() ? G_sProductName : title, text,
                     standardButtons(buttons), QApplication::activeWindow());
+    // A short text would make a box narrower than its title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidthOfBox(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel)
         box.setDefaultButton(QMessageBox::Yes);
     if (buttons == MessageButtons::YesNo) {

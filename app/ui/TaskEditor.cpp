@@ -331,6 +331,13 @@ QWidget* TaskEditor::buildSpecialPanel()
     return frameSpecializedAction;
 }
 
+void TaskEditor::setEditable(bool editable)
+{
+    for (QWidget* part : {static_cast<QWidget*>(rbActionToDo[0]), static_cast<QWidget*>(rbActionToDo[1]),
+                          m_conversionPanel, frameSpecializedAction})
+        part->setEnabled(editable);
+}
+
 QComboBox* TaskEditor::comboOfList(const QString& listName) const
 {
     const struct

@@ -133,6 +133,9 @@ public:
 
     // Marks the edited task changed (nothing while events are silenced).
     void MarkTaskChanged();
+    // Whether the choice and the panels take edits; the command buttons
+    // follow the command state on their own.
+    void setEditable(bool editable);
     // Everything of the editor that goes into a task row, to tell whether
     // the editor still holds the task it was filled with.
     QStringList shownTaskState() const;
@@ -181,6 +184,12 @@ private:
 
     MainFormState& m_form;
     QWidget* m_conversionPanel = nullptr;
+    // The search-option letters (of "DXWBLZJ") of the special row last
+    // shown when it is no search and replace: such a row carries the "D" of
+    // the record's default, which is none of the user's search options.
+    // Update writes them back as they were; after a row of another kind
+    // they are the "D" that Add writes.
+    QString m_otherSpecialRowLetters = QStringLiteral("D");
     // The program picker's filter pair, kept from one use to the next.
     int m_lCommandLineFilterIndex = 1;
     class EditorFields;

@@ -167,10 +167,12 @@ void TaskEditor::GetOptionsFromGUI(clsConversionOptions& o)
         return;
     }
     const int type = SelectedItemData(cbFileTypeOriginalSpecialized);
+    // The type numbers are the special processes' own, whichever engine
+    // the conversion panel last chose.
     if (cbSaveToOriginalFolderSpecialized->isChecked())
         cbTargetFileSpecialized->setEditText(
             JoinFolder(GetParentFolderName(cbOriginalFileSpecialized->currentText().trimmed()),
-                       GetFileTypeExtension(type, true, m_form.lConversionMethod)));
+                       GetFileTypeExtension(type, true, extensiontable::TXInput)));
     o.lTargetFileType = type;
     o.lOriginalFileType = type;
     o.sOriginalFile = cbOriginalFileSpecialized->currentText().trimmed();
@@ -238,16 +240,21 @@ void TaskEditor::UpdateGridFromGUI_SpecializedItem(FlexGrid& grid, const clsConv
         flags = JoinFlagLetters({
             {cbDoSubfoldersSpecialized->isChecked(), u'R'},
             {cbSaveToOriginalFolderSpecialized->isChecked(), u'G'},
-            {m_form.bRXHDCaseSensitive, u'D'},
-            {m_form.bRXHDUseRegularExpression, u'X'},
-            {m_form.bRXHDWholeWordOnly, u'W'},
-            {m_form.bRXHDBeginningOfLine, u'B'},
-            {m_form.bRXHDEndOfLine, u'L'},
-            {m_form.bRXHDMultiLine, u'Z'},
-            {m_form.bRXHDGenerateReportWhenDone, u'J'},
         });
-        if (process == specialprocess::SearchAndReplace)
+        if (process == specialprocess::SearchAndReplace) {
+            flags += JoinFlagLetters({
+                {m_form.bRXHDCaseSensitive, u'D'},
+                {m_form.bRXHDUseRegularExpression, u'X'},
+                {m_form.bRXHDWholeWordOnly, u'W'},
+                {m_form.bRXHDBeginningOfLine, u'B'},
+                {m_form.bRXHDEndOfLine, u'L'},
+                {m_form.bRXHDMultiLine, u'Z'},
+                {m_form.bRXHDGenerateReportWhenDone, u'J'},
+            });
             flags = FindReplaceCellText(flags, cbFindString->currentText(), cbReplacementString->currentText());
+        } else {
+            flags += m_otherSpecialRowLetters;
+        }
         typeName = GetFileTypeExtension(type, false, extensiontable::TXInput);
     }
 
@@ -269,6 +276,7 @@ void TaskEditor::UpdateGUI_ConversionItemViaCellContents(FlexGrid& grid)
     SuppressControlEvents suppress;
     const int r = grid.Row();
     m_form.sActionToDo = QStringLiteral("C");
+    m_otherSpecialRowLetters = QStringLiteral("D");
     rbActionToDo[0]->setChecked(true);
     m_conversionPanel->show();
     frameSpecializedAction->hide();
@@ -316,13 +324,25 @@ void TaskEditor::UpdateGUI_SpecializedToDOItemViaCellContents(FlexGrid& grid)
     // A launch row's column 1 holds its settings, whose letters are no flags.
     const QString letters = p == specialprocess::LaunchProgram ? QString() : flags;
     setChecked(cbDoSubfoldersSpecialized, hasFlag(letters, u'R'));
-    m_form.bRXHDCaseSensitive = hasFlag(letters, u'D');
-    m_form.bRXHDUseRegularExpression = hasFlag(letters, u'X');
-    m_form.bRXHDWholeWordOnly = hasFlag(letters, u'W');
-    m_form.bRXHDBeginningOfLine = hasFlag(letters, u'B');
-    m_form.bRXHDEndOfLine = hasFlag(letters, u'L');
-    m_form.bRXHDMultiLine = hasFlag(letters, u'Z');
-    m_form.bRXHDGenerateReportWhenDone = hasFlag(letters, u'J');
+    // Only a search and replace sets the search options the user works
+    // with; another row keeps its letters for its own Update.
+    if (p == specialprocess::SearchAndReplace) {
+        m_form.bRXHDCaseSensitive = hasFlag(letters, u'D');
+        m_form.bRXHDUseRegularExpression = hasFlag(letters, u'X');
+        m_form.bRXHDWholeWordOnly = hasFlag(letters, u'W');
+        m_form.bRXHDBeginningOfLine = hasFlag(letters, u'B');
+        m_form.bRXHDEndOfLine = hasFlag(letters, u'L');
+        m_form.bRXHDMultiLine = hasFlag(letters, u'Z');
+        m_form.bRXHDGenerateReportWhenDone = hasFlag(letters, u'J');
+    }
+    if (p == specialprocess::SearchAndReplace || p == specialprocess::LaunchProgram) {
+        m_otherSpecialRowLetters = QStringLiteral("D");
+    } else {
+        m_otherSpecialRowLetters.clear();
+        for (const QChar letter : QStringLiteral("DXWBLZJ"))
+            if (hasFlag(letters, letter))
+                m_otherSpecialRowLetters += letter;
+    }
     const bool inputFolder = hasFlag(letters, u'G');
     setChecked(cbSaveToOriginalFolderSpecialized, inputFolder);
     ShowControlsInContainer(frameTargetFileSpecialized, !inputFolder);

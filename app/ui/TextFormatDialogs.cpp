@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
@@ -114,6 +115,10 @@ TextFontDialog::TextFontDialog(const FontValues& values, QWidget* parent) : Opti
     fontChooser->setWindowFlags(Qt::Widget);
     // Escape in the embedded chooser cancels this dialog, not the chooser alone.
     connect(fontChooser, &QDialog::rejected, this, &QDialog::reject);
+    // The chooser's boxes hold the font's name, style and size and a
+    // sample: values, which the form's translation leaves alone.
+    for (QLineEdit* box : fontChooser->findChildren<QLineEdit*>())
+        box->setProperty("Tag", QStringLiteral("TranslateFalse"));
 
     auto* extras = named(new QGroupBox(QStringLiteral("Colour, underline and baseline")), "frameEffects");
     cmdForeColor = named(new QPushButton(QStringLiteral("Text colour..")), "cmdForeColor");

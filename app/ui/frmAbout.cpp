@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Translator.h"
 #include "help/HelpOpener.h"
+#include "scheduler/frmWrappedTexts.h"
 #include "ui/FormTranslation.h"
 #include "ui/WebPages.h"
 
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,25 +29,39 @@ namespace {
 constexpr int kFrames = 16;
 constexpr int kFrameInterval = 200;   // milliseconds
 constexpr int kHoldInterval = 10000;  // the last frame stays this long
-constexpr int kLogoSize = 96;
+constexpr int kLogoSize = 112;
+
+// A name written with a slash, such as PDF/A, kept on one line: a line
+// may otherwise break after the slash, as it does in Japanese text.
+QString withNamesWhole(QString text)
+{
+    static const QRegularExpression slash(QStringLiteral("(?<=\\w)/(?=\\w)"));
+    return text.replace(slash, QStringLiteral("/\u2060"));
+}
 
 } // namespace
 
 QPixmap LogoFrame(int frame, int size)
 {
     // Four tiles that turn into place one after another, a quarter turn
-    // over each four frames.
+    // over each four frames. A tile turned half way reaches out by half
+    // its diagonal, so the tiles are sized for that to stay in the picture:
+    // a margin, half a diagonal, a tile and a gap across from the first
+    // centre to the far edge.
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const double tile = size / 2.0 - 4;
+    const double margin = 1.5;
+    const double gap = size / 12.0;
+    const double tile = (size - 2 * margin - gap) / (1 + std::sqrt(2.0));
+    const double first = margin + tile / std::sqrt(2.0);
     const QColor colours[4] = {QColor(0x1f, 0x6f, 0xb5), QColor(0x2e, 0x9e, 0x6b), QColor(0xe0, 0x8a, 0x1e),
                                QColor(0xc2, 0x3b, 0x3b)};
     for (int t = 0; t < 4; ++t) {
         const int placed = std::clamp(frame - t * 4, 0, 4);
         const double angle = 90.0 * (4 - placed) / 4.0;
-        const QPointF centre((t % 2) * (tile + 8) + tile / 2 + 2, (t / 2) * (tile + 8) + tile / 2 + 2);
+        const QPointF centre(first + (t % 2) * (tile + gap), first + (t / 2) * (tile + gap));
         p.save();
         p.translate(centre);
         p.rotate(angle);
@@ -67,6 +83,7 @@ frmAbout::frmAbout(QWidget* parent)
     QApplication::restoreOverrideCursor();
 
     auto* grid = new QGridLayout(this);
+    new WrappedTextsFit(this);
     logo = new QLabel;
     logo->setObjectName(QStringLiteral("ImageArray"));
     logo->setFixedSize(kLogoSize, kLogoSize);
@@ -86,6 +103,8 @@ frmAbout::frmAbout(QWidget* parent)
     lblFileDescription = new QLabel;
     lblFileDescription->setObjectName(QStringLiteral("lblFileDescription"));
     lblFileDescription->setWordWrap(true);
+    // Room for the description on a line or two in any language.
+    lblFileDescription->setMinimumWidth(lblFileDescription->fontMetrics().averageCharWidth() * 50);
     grid->addWidget(lblProductName, 0, 1);
     grid->addWidget(lblVersion, 1, 1);
     grid->addWidget(lblFileDescription, 2, 1);
@@ -101,8 +120,8 @@ frmAbout::frmAbout(QWidget* parent)
     cmdMailToProductName->setText(kSupportMailAddress);
     lblVersion->setText(AboutVersionText(TESSAVIEW_VERSION_MAJOR, TESSAVIEW_VERSION_MINOR, TESSAVIEW_VERSION_PATCH));
     lblProductName->setText(Translate(QStringLiteral("Tessaview")));
-    lblFileDescription->setText(
-        Translate(QStringLiteral("Converts documents and PDF files into images, PDF and PDF/A, in batches.")));
+    lblFileDescription->setText(withNamesWhole(
+        Translate(QStringLiteral("Converts documents and PDF files into images, PDF and PDF/A, in batches."))));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

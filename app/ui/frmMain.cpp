@@ -304,8 +304,9 @@ void frmMain::Form_Load()
 
 bool frmMain::Form_Unload()
 {
-    // An edit of a task is asked for before the job is, as when leaving it.
-    if (!bCheckToUpdateDirtyConversionItem() || !CheckToSaveFileBeforeErasing())
+    // An edit of a task is asked for before the job is, as when leaving it,
+    // also while a schedule is active.
+    if (!(m_form.bRunning || askToKeepEditorChange()) || !CheckToSaveFileBeforeErasing())
         return false;
     releaseWordControl();
     SaveIniFile(m_form);
@@ -356,8 +357,8 @@ void frmMain::UpdateMenuToolbar()
     const bool scheduled = m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
     CommandFacts facts = FactsOfForm(m_form, m_engine.lResumeFileIndex, selectedTab(), scheduled);
     // Update is offered while the editor differs from its task, not merely
-    // since it was last touched.
-    facts.bCurrentActionItemDirty = editorHoldsEdit();
+    // since it was last touched, and only while that task is still there.
+    facts.bCurrentActionItemDirty = editorHoldsEdit() && editorRow() != 0;
     m_state = ::UpdateMenuToolbar(facts, m_state);
     applyCommandState(m_state);
 }
@@ -410,6 +411,7 @@ void frmMain::applyCommandState(const CommandState& s)
         item->setEnabled(s.moveCommands);
     }
 
+    editor->setEditable(s.taskEditor);
     editor->cmdUpdate->setEnabled(s.cmdUpdate);
     editor->cmdRemove->setEnabled(s.cmdRemove);
     editor->cmdAdd->setEnabled(s.cmdAdd);
@@ -460,7 +462,11 @@ void frmMain::fgToDo_EnterCell()
     if (m_form.bRunning || G_bSuppressControlEvents)
         return;
     SelectWholeGridRow(m_form.fgToDo);
-    showRowInEditor();
+    // While a schedule is active the editor shows tasks but takes no edit;
+    // one it holds from before stays in it.
+    const bool scheduled = m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
+    if (!(scheduled && editorHoldsEdit()))
+        showRowInEditor();
     UpdateMenuToolbar();
     SelectWholeGridRow(m_form.fgToDo);
 }

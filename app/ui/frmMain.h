@@ -134,7 +134,8 @@ public:
     void RemoveAllFilesWithJobNumber(int lRow);
 
     // The checks before a run. False: the user cancelled storing the
-    // edited task, or it was refused; the run does not start.
+    // edited task, or it was refused; the run does not start. Nothing is
+    // asked during a run or while a schedule is active.
     bool bCheckToUpdateDirtyConversionItem();
     // True: the job has no task and the editor's could not be added.
     bool bCheckToZeroConversionItems();
@@ -179,6 +180,10 @@ private:
     void rbActionToDo_Click(int index);
     void fgToDo_EnterCell();
     bool fgToDo_LeaveCell();
+    // Asks whether to write an edit of a task the editor holds into that
+    // task (Update), to drop it, or to stay (Cancel: False). A job of one
+    // task keeps the edit without a question.
+    bool askToKeepEditorChange();
     // The editor's task, validated; False when it was refused.
     bool collectValidatedTask(clsConversionOptions& options);
     void fgToDo_DblClick();

@@ -318,6 +318,10 @@ JobLoadResult frmMain::ConversionJobOpen(QString sPath)
 {
     if (!bCheckToUpdateDirtyConversionItem() || !CheckToSaveFileBeforeErasing())
         return JobLoadResult::NotFound;
+    // An edit still held after the check (a scheduled run asks nothing)
+    // stays in the editor, with the row it came from should the job
+    // opened hold the same task there.
+    const bool keepEdit = editorHoldsEdit();
     if (sPath.isEmpty()) {
         int index = 1;
         const QString title = Translate(QStringLiteral("Open Conversion Job"));
@@ -347,10 +351,11 @@ JobLoadResult frmMain::ConversionJobOpen(QString sPath)
     const JobLoadResult loaded = ::ConversionJobOpen(m_engine, sPath);
     --m_runDepth;
     if (watch.replaced) {
-        // The editor shows the opened job's first task; the last job's
-        // status goes with its log.
-        m_editorRow = 0;
-        m_form.bCurrentActionItemDirty = false;
+        // The editor shows the opened job's first task, unless it keeps an
+        // edit; the last job's status goes with its log.
+        if (!keepEdit)
+            m_editorRow = 0;
+        m_form.bCurrentActionItemDirty = keepEdit;
         clearRunStatus();
         showCurrentRowInEditor();
     }
@@ -360,7 +365,7 @@ JobLoadResult frmMain::ConversionJobOpen(QString sPath)
         // for a new name instead of writing the part over the whole. The
         // caption is the file's own name, without a dot it does not have.
         setCaption(m_form.sConversionJobFileName.size() < 2 ? QStringLiteral("*") : GetFileName(sPath));
-        m_form.bCurrentActionItemDirty = false;
+        m_form.bCurrentActionItemDirty = keepEdit;
     } else if (loaded == JobLoadResult::Failed && m_form.sConversionJobFileName.size() < 2) {
         // The loader said why. A damaged job keeps the rows before the
         // damage, with no file of its own; after a file that is no job the

@@ -135,17 +135,20 @@ void frmMainMDI::MDIForm_Load()
 
 void frmMainMDI::applyPlacement(const FramePlacement& placement)
 {
-    switch (placement.WindowState) {
-    case 2:
+    // The stored placement is the normal one whatever the state: a frame
+    // that comes up maximised or minimised is restored to it, so it is in
+    // place before the state is set.
+    if (placement.WindowState != 1 && placement.WindowState != 2)
+        setWindowState(Qt::WindowNoState);
+    placeNormal(placement);
+    if (placement.WindowState == 2)
         showMaximized();
-        return;
-    case 1:
+    else if (placement.WindowState == 1)
         showMinimized();
-        return;
-    default:
-        break;
-    }
-    setWindowState(Qt::WindowNoState);
+}
+
+void frmMainMDI::placeNormal(const FramePlacement& placement)
+{
     const int dpi = screenDpi(this);
     m_placed = {PlacedTwips::place(placement.Left, dpi), PlacedTwips::place(placement.Top, dpi),
                 PlacedTwips::place(placement.Width, dpi), PlacedTwips::place(placement.Height, dpi)};
@@ -206,8 +209,13 @@ void frmMainMDI::updateTitle()
 
 void frmMainMDI::SetStatusPanelText(int panel, const QString& text)
 {
-    if (QLabel* label = m_panels.value(panel))
-        label->setText(text);
+    QLabel* label = m_panels.value(panel);
+    if (!label)
+        return;
+    label->setText(text);
+    // A long path is cut at the window's edge: the tip shows it whole.
+    if (panel == statuspanel::Status)
+        label->setToolTip(text);
 }
 
 QString frmMainMDI::statusPanelText(int panel) const
@@ -313,5 +321,5 @@ void frmMainMDI::resizeEvent(QResizeEvent* event)
         return;
     const int dpi = screenDpi(this);
     if (PixelsToTwips(pos().y(), dpi) > kOffScreenTop)
-        applyPlacement(ReadFramePlacement());
+        placeNormal(ReadFramePlacement());
 }

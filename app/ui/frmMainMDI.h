@@ -49,7 +49,8 @@ public:
 
     // Translates the frame and shows the main form in it.
     void MDIForm_Load();
-    // Sets the window state and, for a normal window, the placement.
+    // Sets the placement as the normal one, then the window state: a frame
+    // shown maximised or minimised is restored to that placement.
     void applyPlacement(const FramePlacement& placement);
     // The placement now; a value that did not change since applyPlacement
     // is the one it was given.
@@ -84,6 +85,9 @@ protected:
 
 private:
     void buildStatusBar();
+    // Moves and sizes the frame to the placement's Left, Top, Width and
+    // Height, the state left as it is.
+    void placeNormal(const FramePlacement& placement);
     void closeAfterRun();
     void tabKeyUp(int shift);
 

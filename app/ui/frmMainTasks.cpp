@@ -171,9 +171,16 @@ void frmMain::RemoveAllFilesWithJobNumber(int lRow)
 
 bool frmMain::bCheckToUpdateDirtyConversionItem()
 {
+    // A run, or a schedule that opens and runs its job unattended, asks
+    // nothing: an edit the editor holds stays there.
     const bool scheduled = m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
     if (scheduled || m_form.bRunning)
         return true;
+    return askToKeepEditorChange();
+}
+
+bool frmMain::askToKeepEditorChange()
+{
     FlexGrid& grid = m_form.fgToDo;
     // The task asked about is the one the editor's edit came from.
     const int row = editorRow();
@@ -224,8 +231,9 @@ bool frmMain::fgToDo_LeaveCell()
 
 void frmMain::fgToDo_DblClick()
 {
-    // During a run the task being run is neither shown nor changed.
-    if (m_form.bRunning)
+    // During a run the task being run is neither shown nor changed, and
+    // while a schedule is active the editor's task takes no options.
+    if (m_form.bRunning || !m_state.taskEditor)
         return;
     cmdAdvancedOptions_Click();
 }
@@ -264,7 +272,9 @@ bool frmMain::editorHoldsEdit() const
 
 void frmMain::showCurrentRowInEditor()
 {
-    if (!(editorHoldsEdit() && editorRow() != 0)) {
+    // An edit not yet written stays, also one whose task is gone (a
+    // scheduled run opened another job under it): Add can still keep it.
+    if (!editorHoldsEdit()) {
         SelectWholeGridRow(m_form.fgToDo);
         showRowInEditor();
     }

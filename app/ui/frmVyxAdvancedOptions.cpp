@@ -122,14 +122,19 @@ void frmVyxAdvancedOptions::buildWidgets()
     quality->addWidget(
         wrapped(new QLabel(QStringLiteral("Image Compression Quality (100 highest, 1 lowest quality. 0 for default)"))),
         0, 0);
-    quality->addWidget(comboImageCompressionQuality, 0, 1);
+    quality->addWidget(comboImageCompressionQuality, 0, 1, Qt::AlignTop);
     quality->addWidget(wrapped(new QLabel(QStringLiteral(
                            "Image Resolution (Sets the maximum resolution for all images in the document in dots per "
                            "inch when the document is saved. If an image's resolution is larger than this property's "
                            "value, it is reduced, otherwise it is not changed. If this property's value is zero, "
                            "which is the default value, the default resolution of each image is used.)"))),
                        1, 0);
-    quality->addWidget(txtImageResolution, 1, 1);
+    quality->addWidget(txtImageResolution, 1, 1, Qt::AlignTop);
+    // The texts take the width; each value box stands beside the start of
+    // its text, and the two texts keep a line's room between them.
+    quality->setColumnStretch(0, 1);
+    quality->setVerticalSpacing(fontMetrics().height());
+    txtImageResolution->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12);
     cbEmbedImageIntoOutput = named(new QCheckBox(QStringLiteral("Embed Images Into Output")), "cbEmbedImageIntoOutput");
     auto* image = new QVBoxLayout(FrameArray[4]);
     image->addWidget(cbChangeImageQuality);

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,7 +101,31 @@ bool firstTimeIn(const QString& folder)
     return true;
 }
 
+// Removes a lock file of this user that no process holds. One that is taken
+// meanwhile is left to its holder, which sees by its name that the file it
+// holds is gone (AppendLock).
+bool removeFreeLockFile(int dirFd, const char* name)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        removed = ::unlinkat(dirFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
 } // namespace
+
+QString AppendLockFileName(const QString& target)
+{
+    return QFile::decodeName(namePart(target) + kPrefix + "lock");
+}
 
 QString OwnedTempFileName(const QString& target, quint32 random)
 {
@@ -117,7 +142,7 @@ int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path)
     const QByteArray stem = QFile::encodeName(folder);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QByteArray candidate = stem + nameWith(target, QRandomGenerator::global()->generate());
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             path = candidate;
             return fd;
@@ -134,6 +159,8 @@ QStringList RemoveStaleTempFiles(const QString& folder)
     static const QRegularExpression ownName(
         QStringLiteral("^\\.(?:.*\\.)?tessaview-([1-9][0-9]*)-([1-9][0-9]*)-([0-9a-f]{8})-[0-9a-f]{8}\\.tmp$"),
         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression lockName(QStringLiteral("^\\.(?:.*\\.)?tessaview-lock$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
     QStringList removed;
     const ProcessIdentity self = ThisProcessIdentity();
     if (self.start.isEmpty())
@@ -155,6 +182,11 @@ QStringList RemoveStaleTempFiles(const QString& folder)
         if (name[0] != '.' || !std::strstr(name, kPrefix.constData()))
             continue;
         const QString text = QFile::decodeName(name);
+        if (lockName.match(text).hasMatch()) {
+            if (removeFreeLockFile(dirFd, name))
+                removed << text;
+            continue;
+        }
         const QRegularExpressionMatch match = ownName.match(text);
         if (!match.hasMatch() || match.captured(3).toLatin1() != place)
             continue;

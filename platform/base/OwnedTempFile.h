@@ -21,13 +21,13 @@
 #include <sys/types.h>
 
 // Opens a new file beside `target` (in its folder; a target without a
-// folder is in the working folder) for writing, made exclusively with `mode`
-// less the umask and closed on exec, under a name of this process's
-// (above). The first time this process makes one in a folder, it first
-// removes the files there that a process that no longer runs left
-// (RemoveStaleTempFiles): one listing of a folder per process, not one per
-// file. Returns the descriptor and sets `path`; -1 with errno set when no
-// file could be made.
+// folder is in the working folder) for reading and writing, made
+// exclusively with `mode` less the umask and closed on exec, under a name
+// of this process's (above). The first time this process makes one in a
+// folder, it first removes the files there that a process that no longer
+// runs left (RemoveStaleTempFiles): one listing of a folder per process,
+// not one per file. Returns the descriptor and sets `path`; -1 with errno
+// set when no file could be made.
 int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path);
 
 // Removes from `folder` the files named as ours (exactly the pattern above)
@@ -35,8 +35,15 @@ int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path);
 // pid is free, or taken by a process that started at another time. A file
 // of this process, of a process that runs, of another place, a link, a
 // folder, or any file of another name stays; so does everything when this
-// process cannot tell which processes run. Returns the names removed.
+// process cannot tell which processes run. Lock files of this user
+// (AppendLockFileName) that no process holds go too. Returns the names
+// removed.
 QStringList RemoveStaleTempFiles(const QString& folder);
+
+// The name of the lock file beside `target` that the processes adding to
+// it share (AppendLock.h): ".<target's name>.tessaview-lock", the name cut
+// as above.
+QString AppendLockFileName(const QString& target);
 
 // The name a file of this process beside `target` would have, with
 // `random` as its last part (eight hex digits): what a test plants as this

@@ -1,5 +1,7 @@
 #include "base/ProgramModule.h"
 
+#include "base/BuildIdentity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,35 +27,39 @@ struct Loaded
     QString error;
 };
 
+// True when the program in `folder` is one the build tree holds: below the
+// build folder, and not in an installed layout there (a prefix inside the
+// build folder).
+bool runsFromBuildTree(const QString& folder)
+{
+    const QString tree = QFileInfo(QStringLiteral(TESSAVIEW_BUILD_TREE)).canonicalFilePath();
+    if (tree.isEmpty() || !(folder == tree || folder.startsWith(tree + u'/')))
+        return false;
+    return !QFileInfo(QDir::cleanPath(folder + QStringLiteral("/../" TESSAVIEW_MODULE_INSTALL_DIR))).isDir();
+}
+
 Loaded load(const char* fileName, const char* entry)
 {
-    const QString name = QString::fromLatin1(fileName);
-    const QStringList candidates = ProgramLibraryCandidates(name, QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR));
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        // The first one found is the one: an older copy further on is no
-        // better than one that does not load.
-        Loaded loaded;
-        void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!handle) {
-            loaded.error = QStringLiteral("The module %1 cannot be loaded: %2").arg(path, QString::fromLocal8Bit(::dlerror()));
-            return loaded;
-        }
-        const auto start = reinterpret_cast<ProgramModuleEntry>(::dlsym(handle, entry));
-        if (!start) {
-            loaded.error = QStringLiteral("The module %1 has no entry point %2.").arg(path, QLatin1String(entry));
-            return loaded;
-        }
-        loaded.table = start(TESSAVIEW_MODULE_VERSION_TEXT);
-        if (!loaded.table)
-            loaded.error = QStringLiteral("The module %1 was built for another version of this program (%2).")
-                               .arg(path, QStringLiteral(TESSAVIEW_MODULE_VERSION_TEXT));
+    Loaded loaded;
+    const QString path = FindProgramLibrary(QString::fromLatin1(fileName), QStringLiteral("The module"),
+                                            QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR), loaded.error);
+    if (path.isEmpty())
+        return loaded;
+    void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+        loaded.error = QStringLiteral("The module %1 cannot be loaded: %2").arg(path, QString::fromLocal8Bit(::dlerror()));
         return loaded;
     }
-    Loaded missing;
-    missing.error = QStringLiteral("The module %1 was not found (looked for %2).").arg(name, candidates.join(QStringLiteral(", ")));
-    return missing;
+    const auto start = reinterpret_cast<ProgramModuleEntry>(::dlsym(handle, entry));
+    if (!start) {
+        loaded.error = QStringLiteral("The module %1 has no entry point %2.").arg(path, QLatin1String(entry));
+        return loaded;
+    }
+    loaded.table = start(TESSAVIEW_MODULE_VERSION_TEXT);
+    if (!loaded.table)
+        loaded.error = QStringLiteral("The module %1 was built for another version of this program (%2).")
+                           .arg(path, QStringLiteral(TESSAVIEW_MODULE_VERSION_TEXT));
+    return loaded;
 }
 
 } // namespace
@@ -62,11 +68,11 @@ QStringList ProgramLibraryCandidates(const QString& fileName, const QString& bui
 {
     QStringList candidates;
     const QString program = programFolder();
-    if (!program.isEmpty()) {
-        candidates << program + u'/' + fileName
-                   << QDir::cleanPath(program + QStringLiteral("/../" TESSAVIEW_MODULE_INSTALL_DIR "/") + fileName);
-    }
-    if (!buildFolder.isEmpty()) {
+    if (program.isEmpty())
+        return candidates;
+    candidates << program + u'/' + fileName
+               << QDir::cleanPath(program + QStringLiteral("/../" TESSAVIEW_MODULE_INSTALL_DIR "/") + fileName);
+    if (!buildFolder.isEmpty() && runsFromBuildTree(program)) {
         const QString built = QDir::cleanPath(buildFolder + u'/' + fileName);
         if (!candidates.contains(built))
             candidates << built;
@@ -74,14 +80,21 @@ QStringList ProgramLibraryCandidates(const QString& fileName, const QString& bui
     return candidates;
 }
 
-QString FindProgramFile(const QString& fileName, QStringList* lookedAt)
+QString FindProgramLibrary(const QString& fileName, const QString& what, const QString& buildFolder, QString& error)
 {
-    const QStringList candidates = ProgramLibraryCandidates(fileName, QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR));
-    for (const QString& path : candidates)
-        if (QFileInfo(path).isFile())
+    const QStringList candidates = ProgramLibraryCandidates(fileName, buildFolder);
+    for (const QString& path : candidates) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        // The first one found is the one: another copy further on, of
+        // whatever build, is no better than one that does not load.
+        const QString refusal = BuildIdentityRefusal(path);
+        if (refusal.isEmpty())
             return path;
-    if (lookedAt)
-        *lookedAt = candidates;
+        error = QStringLiteral("%1 %2 %3.").arg(what, path, refusal);
+        return QString();
+    }
+    error = QStringLiteral("%1 %2 was not found (looked for %3).").arg(what, fileName, candidates.join(QStringLiteral(", ")));
     return QString();
 }
 

@@ -17,26 +17,31 @@
 #include <QStringList>
 
 // The places a library of the program's own is looked for, in this order:
-// beside the program, in ../lib/tessaview beside the program's folder (an
-// installed program) and in `buildFolder` (a program run from the build
-// tree; empty for none).
+// beside the program and in ../lib/tessaview beside the program's folder
+// (an installed program); then, for a program run from the build tree
+// only, in `buildFolder` (empty for none). An installed program never looks
+// into the build tree it was made in: a library missing from the install
+// is missing.
 QStringList ProgramLibraryCandidates(const QString& fileName, const QString& buildFolder);
 
-// The first of those places, with the build folder the modules of this
-// build are made in, where the file `fileName` of the program's own (a
-// module, a helper program) is; empty when it is in none, and `lookedAt`
-// (may be null) then names them.
-QString FindProgramFile(const QString& fileName, QStringList* lookedAt = nullptr);
+// The path of the program's library `fileName`: the first of the places
+// above where a file of that name lies, provided that it carries this
+// build's identity (base/BuildIdentity.h). "" when there is none, with the
+// reason in `error`, which begins with `what` ("The module") and names the
+// library: not found (the places looked at), or refused (its path and why).
+QString FindProgramLibrary(const QString& fileName, const QString& what, const QString& buildFolder,
+                           QString& error);
 
 // The table the module `fileName` (such as "libtessaview_office.so") gives
 // through its entry point `entry`. The module is looked for as above (the
 // build folder is the one the modules of this build are made in) and loaded
 // at the first call, once per process, from whichever thread asks first;
 // it stays loaded. Null when there is none, with the reason in `error`: the
-// module was not found (the places looked at are named), it cannot be
-// loaded (its path and the system's reason), it has no such entry point, or
-// it was built for another version of the program. The outcome, failure
-// included, holds for the rest of the process.
+// module was not found (the places looked at are named), it was made by
+// another build (its path and why), it cannot be loaded (its path and the
+// system's reason), it has no such entry point, or it was built for another
+// version of the program. The outcome, failure included, holds for the rest
+// of the process.
 const void* LoadProgramModule(const char* fileName, const char* entry, QString& error);
 
 // A module's entry point: the program's version in, the module's table out.

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,11 +22,34 @@ char16_t unitAt(QByteArrayView bytes, qsizetype i, TextFileEncoding e)
     return e == TextFileEncoding::Utf16LE ? char16_t(lo | (hi << 8)) : char16_t((lo << 8) | hi);
 }
 
-bool isValidUtf8(QByteArrayView bytes)
+// The bytes of a UTF-8 sequence that starts with `lead`; 0 for a byte no
+// sequence starts with.
+int utf8SequenceLength(unsigned char lead)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError() && text.toUtf8() == bytes;
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xC2)
+        return 0;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    return lead < 0xF5 ? 4 : 0;
+}
+
+// Where the bytes stop being whole UTF-8 sequences: a sequence cut at their
+// end starts there.
+qsizetype wholeUtf8Length(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;   // a continuation byte: its lead lies further back
+        const int length = utf8SequenceLength(c);
+        return length > back ? n - back : n;
+    }
+    return n;
 }
 
 } // namespace
@@ -69,9 +94,116 @@ bool IsAsciiText(QStringView text)
 
 TextFileEncoding EightBitTextEncoding(QByteArrayView bytes)
 {
-    if (IsAsciiText(bytes))
-        return TextFileEncoding::Ascii;
-    return isValidUtf8(bytes) ? TextFileEncoding::Utf8 : TextFileEncoding::Windows1252;
+    EightBitTextScan scan;
+    scan.add(bytes);
+    return scan.encoding();
+}
+
+void EightBitTextScan::add(QByteArrayView piece)
+{
+    if (m_invalid)
+        return;
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* const end = p + piece.size();
+    while (p < end) {
+        if (m_pending == 0) {
+            // Runs of ASCII, eight bytes at a time.
+            while (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                p += 8;
+            }
+            if (p == end)
+                break;
+            const unsigned char c = *p++;
+            if (c < 0x80)
+                continue;
+            m_ascii = false;
+            m_pending = utf8SequenceLength(c) - 1;
+            if (m_pending < 0) {
+                m_invalid = true;
+                return;
+            }
+            // No overlong form, no surrogate, nothing past U+10FFFF.
+            m_low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+            m_high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+            continue;
+        }
+        const unsigned char c = *p++;
+        if (c < m_low || c > m_high) {
+            m_invalid = true;
+            return;
+        }
+        --m_pending;
+        m_low = 0x80;
+        m_high = 0xBF;
+    }
+}
+
+TextFileEncoding EightBitTextScan::encoding() const
+{
+    if (m_invalid || m_pending != 0)
+        return TextFileEncoding::Windows1252;
+    return m_ascii ? TextFileEncoding::Ascii : TextFileEncoding::Utf8;
+}
+
+QString DecodeUtf8Text(QByteArrayView bytes)
+{
+    // QString::fromUtf8 drops a mark at the start; it is text here.
+    QString text;
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    while (bytes.startsWith(kMark)) {
+        text += QChar(0xFEFF);
+        bytes = bytes.sliced(3);
+    }
+    if (text.isEmpty())
+        return QString::fromUtf8(bytes);
+    return text + QString::fromUtf8(bytes);
+}
+
+void TextFileDecoder::decode(QByteArrayView piece, QString& out)
+{
+    QByteArrayView bytes = piece;
+    QByteArray joined;
+    if (!m_held.isEmpty()) {
+        joined = m_held + piece;
+        m_held.clear();
+        bytes = joined;
+    }
+    switch (m_encoding) {
+    case TextFileEncoding::Utf16LE:
+    case TextFileEncoding::Utf16BE: {
+        qsizetype whole = bytes.size() & ~qsizetype(1);
+        // A high surrogate at the end waits for its other half.
+        if (whole >= 2 && QChar::isHighSurrogate(unitAt(bytes, whole - 2, m_encoding)))
+            whole -= 2;
+        const qsizetype start = out.size();
+        out.resize(start + whole / 2);
+        QChar* to = out.data() + start;
+        for (qsizetype i = 0; i < whole; i += 2)
+            *to++ = QChar(unitAt(bytes, i, m_encoding));
+        m_held = bytes.sliced(whole).toByteArray();
+        return;
+    }
+    case TextFileEncoding::Windows1252:
+        out += DecodeWindows1252(bytes);
+        return;
+    case TextFileEncoding::Ascii:
+    case TextFileEncoding::Utf8:
+        break;
+    }
+    const qsizetype whole = wholeUtf8Length(bytes);
+    out += DecodeUtf8Text(bytes.first(whole));
+    m_held = bytes.sliced(whole).toByteArray();
+}
+
+void TextFileDecoder::finish(QString& out)
+{
+    if (IsUtf16Encoding(m_encoding) && m_held.size() >= 2)
+        out += QChar(unitAt(m_held, 0, m_encoding));
+    m_held.clear();
 }
 
 QString DecodeTextFileBytes(QByteArrayView body, TextFileEncoding encoding)
@@ -91,7 +223,7 @@ QString DecodeTextFileBytes(QByteArrayView body, TextFileEncoding encoding)
     case TextFileEncoding::Utf8:
         break;
     }
-    return QString::fromUtf8(body);
+    return DecodeUtf8Text(body);
 }
 
 bool EncodeTextFileText(QStringView text, TextFileEncoding encoding, QByteArray& out)
@@ -124,28 +256,61 @@ bool EncodeTextFileText(QStringView text, TextFileEncoding encoding, QByteArray&
     return true;
 }
 
-bool ReadTextFileContent(const QString& path, TextFileContent& content, QString* reason)
+int OpenTextFile(const QString& path, QString* reason)
 {
     const auto fail = [reason](const QString& why) {
         if (reason)
             *reason = why;
-        return false;
+        return -1;
     };
-    QFile file(path);
     const QFileInfo info(path);
     if (info.isDir())
         return fail(QString::fromLocal8Bit(std::strerror(EISDIR)));
     if (info.exists() && !info.isFile())
         return fail(QString::fromLatin1(kNotARegularFile));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return fd;
+}
+
+bool ReadTextFileContent(const QString& path, TextFileContent& content, QString* reason)
+{
+    const int fd = OpenTextFile(path, reason);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
     content.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    if (file.error() != QFileDevice::NoError) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
     content.mark = TextFileByteOrderMark(content.bytes, content.encoding);
     if (content.mark == 0)
         content.encoding = EightBitTextEncoding(content.bytes);
     return true;
+}
+
+namespace {
+constexpr qint64 kDefaultPieceBytes = 4 << 20;
+std::atomic<qint64> g_pieceBytes{kDefaultPieceBytes};
+} // namespace
+
+qint64 TextFilePieceBytes()
+{
+    return g_pieceBytes.load(std::memory_order_relaxed);
+}
+
+void SetTextFilePieceBytes(qint64 bytes)
+{
+    g_pieceBytes.store(bytes > 0 ? bytes : kDefaultPieceBytes, std::memory_order_relaxed);
 }
 
 bool WriteAllBytes(QFileDevice& file, QByteArrayView bytes)

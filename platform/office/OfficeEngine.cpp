@@ -98,13 +98,17 @@ OfficeStatus OfficeEngine::convert(const QString& input, const OfficeLoadOptions
 
 OfficeDocument::~OfficeDocument() = default;
 
-QString WithoutOfficeSourcePlaces(const QString& message)
+QString OfficeMessageText(const QString& message)
 {
     // "at <path of a source file>:<line>", and the parentheses of one that
     // stood alone between them.
     static const QRegularExpression place(
         QStringLiteral(R"(\s*\(\s*at\s+[^\s()]+\.(?:cxx|hxx|cpp|hpp|cc|c|h|mm):\d+\s*\)|\s*\bat\s+[^\s()]+\.(?:cxx|hxx|cpp|hpp|cc|c|h|mm):\d+)"));
+    // Some of the office's messages put "0x" before a number that its
+    // formatting has already given one.
+    static const QRegularExpression doubledHex(QStringLiteral(R"(\b0x0x(?=[0-9A-Fa-f]))"));
     QString text = message;
     text.remove(place);
+    text.replace(doubledHex, QStringLiteral("0x"));
     return text.trimmed();
 }

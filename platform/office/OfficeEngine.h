@@ -262,7 +262,9 @@ QString DetectTextEncoding(const QByteArray& bytes, bool wholeFile = true);
 // binary file). Such a file is never read as text, HTML or XML.
 bool HoldsNoText(const QByteArray& head);
 
-// The office's own text of a failure without the places in the office's
-// source code that it names ("at ./sfx2/source/doc/sfxbasemodel.cxx:1924",
-// as a text of its own or between parentheses): they tell the user nothing.
-QString WithoutOfficeSourcePlaces(const QString& message);
+// The office's own text of a failure as the user is shown it: without the
+// places in the office's source code that it names ("at
+// ./sfx2/source/doc/sfxbasemodel.cxx:1924", as a text of its own or between
+// parentheses), which tell the user nothing, and with a number the office
+// writes as "0x0x11b" written once as "0x11b".
+QString OfficeMessageText(const QString& message);

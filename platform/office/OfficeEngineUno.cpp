@@ -24,6 +24,7 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
@@ -66,7 +67,7 @@ Reference<css::uno::XComponentContext> LocalContext(QString& error)
         try {
             context = new Reference<css::uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
         } catch (const css::uno::Exception& e) {
-            bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(WithoutOfficeSourcePlaces(toQString(e.Message)));
+            bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(OfficeMessageText(toQString(e.Message)));
         }
     });
     error = bootError;
@@ -84,6 +85,17 @@ QString FileUrl(const QString& path)
 }
 
 enum class Phase { Load, Save, Call, Probe, Quit };
+
+// A document with a view is laid out again in the office's idle time after
+// every change, whole, without a pause for a call that waits: each of our
+// calls on a long document would wait for as long as that takes (seconds),
+// and a few of them would pass the time limit. With its controllers locked
+// it is laid out only when something needs the layout (a page count, a
+// save). The lock holds until the document is closed.
+void KeepFromIdleLayout(const Reference<css::lang::XComponent>& model)
+{
+    Reference<css::frame::XModel>(model, UNO_QUERY_THROW)->lockControllers();
+}
 
 } // namespace
 
@@ -163,12 +175,12 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             fn();
         } catch (const css::lang::DisposedException& e) {
             bridgeGone = true;
-            status.message = WithoutOfficeSourcePlaces(toQString(e.Message));
+            status.message = OfficeMessageText(toQString(e.Message));
         } catch (const css::uno::Exception& e) {
             status.failure = phase == Phase::Load ? OfficeFailure::LoadFailed
                            : phase == Phase::Save ? OfficeFailure::SaveFailed
                                                   : OfficeFailure::CallFailed;
-            status.message = WithoutOfficeSourcePlaces(toQString(e.Message));
+            status.message = OfficeMessageText(toQString(e.Message));
         } catch (...) {
             // The caller's own error: not the office's, so it passes on,
             // but the clock must not run on and kill the office later.
@@ -223,9 +235,17 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
                 return {OfficeFailure::OfficeDied,
                         QStringLiteral("The run was stopped (%1) while %2.").arg(QLatin1String(StopSignalName(signal)), what)};
             return {OfficeFailure::OfficeDied,
-                    QStringLiteral("The office process ended while %1%2.").arg(what, how)};
+                    QStringLiteral("The office process ended while %1%2%3.").arg(what, how, becauseDiskIsFull())};
         }
         return status;
+    }
+
+    // ": <why>" when the office ended because the disk of its temporary
+    // folder is full (its own code says nothing that tells), else "".
+    QString becauseDiskIsFull() const
+    {
+        const QString full = process.fullDiskReason();
+        return full.isEmpty() ? QString() : QStringLiteral(": ") + full;
     }
 
     OfficeStatus connect(const QString& pipeName)
@@ -248,7 +268,7 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             } catch (const css::connection::NoConnectException&) {
                 refused = true;
             } catch (const css::uno::Exception& e) {
-                failure = WithoutOfficeSourcePlaces(toQString(e.Message));
+                failure = OfficeMessageText(toQString(e.Message));
             }
             const OfficeWatchdog::Expiry expiry = watchdog.disarm();
             if (expiry == OfficeWatchdog::Expiry::Memory)
@@ -293,8 +313,8 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
                 continue;
             if (status.message.isEmpty()) {
                 status.message = exitStatus >= 0 && WIFEXITED(exitStatus)
-                    ? QStringLiteral("The office ended at start with exit code %1.").arg(WEXITSTATUS(exitStatus))
-                    : QStringLiteral("The office ended at start.");
+                    ? QStringLiteral("The office ended at start with exit code %1%2.").arg(WEXITSTATUS(exitStatus)).arg(becauseDiskIsFull())
+                    : QStringLiteral("The office ended at start%1.").arg(becauseDiskIsFull());
             }
             break;
         }
@@ -320,6 +340,16 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         }
         viewFrameInUse = true;
         return true;
+    }
+
+    // Gives the document its view, once; inside a guarded call.
+    void ensureView(UnoOfficeDocument::Private& doc)
+    {
+        if (doc.hasView)
+            return;
+        doc.inViewFrame = attachView(doc.component, doc.handler);
+        doc.hasView = true;
+        KeepFromIdleLayout(doc.component);
     }
 
     // The shared frame lets go of its document's view and waits for the
@@ -441,12 +471,16 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         }
     }
 
+    // A document loaded without a view (it gets one when needed), or, with
+    // no handler, one made with its own.
     std::unique_ptr<OfficeDocument> adopt(const Reference<css::lang::XComponent>& component, const QString& filterName,
                                           bool withFields = true, qint64 sourceBytes = 0,
-                                          const QString& source = QString(), bool inViewFrame = false)
+                                          const QString& source = QString(),
+                                          const Reference<css::task::XInteractionHandler>& handler = {})
     {
         auto p = std::make_unique<UnoOfficeDocument::Private>();
-        p->inViewFrame = inViewFrame;
+        p->hasView = !handler.is();
+        p->handler = handler;
         p->sourceBytes = sourceBytes;
         p->source = source;
         p->engine = weak_from_this();
@@ -552,7 +586,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
         QString filterName;
         bool unknownType = false;
         bool withFields = true;
-        bool inViewFrame = false;
+        Reference<css::task::XInteractionHandler> handler;
         OfficeInteractionLog log;
     };
     auto attempt = [&](const OfficeLoadOptions& attemptOptions) {
@@ -579,7 +613,6 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
             a.model = LoadTextModel(d->context, descriptor);
             try {
                 RemoveComments(a.model, &a.withFields);
-                a.inViewFrame = d->attachView(a.model, handler.get());
             } catch (...) {
                 try {
                     a.model->dispose();
@@ -590,6 +623,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
             }
         }, bytes);
         a.log = handler->log();
+        a.handler = handler.get();
         return a;
     };
     auto loaded = [](const Attempt& a) { return a.status.ok() && !a.unknownType && a.model.is(); };
@@ -601,7 +635,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
     withoutPassword.password.clear();
     Attempt first = attempt(withoutPassword);
     if (loaded(first))
-        return d->adopt(first.model, first.filterName, first.withFields, bytes, path, first.inViewFrame);
+        return d->adopt(first.model, first.filterName, first.withFields, bytes, path, first.handler);
     if (first.status.officeStopped()) {
         status = first.status;
         return nullptr;
@@ -609,7 +643,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
     if (!options.password.isEmpty() && first.log.passwordRequested) {
         Attempt second = attempt(options);
         if (loaded(second))
-            return d->adopt(second.model, second.filterName, second.withFields, bytes, path, second.inViewFrame);
+            return d->adopt(second.model, second.filterName, second.withFields, bytes, path, second.handler);
         if (second.status.officeStopped()) {
             status = second.status;
             return nullptr;
@@ -640,6 +674,8 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::createDocument(OfficeStatus& st
     status = d->guarded(Phase::Load, QStringLiteral("creating a document"), [&] {
         Reference<css::frame::XComponentLoader> loader(d->desktop, UNO_QUERY_THROW);
         component = loader->loadComponentFromURL("private:factory/swriter", "_blank", 0, toSequence(props));
+        if (component.is())
+            KeepFromIdleLayout(component);
     });
     if (status.ok() && !component.is())
         status = {OfficeFailure::LoadFailed, QStringLiteral("The office could not create a document.")};
@@ -709,6 +745,9 @@ OfficeStatus UnoOfficeDocument::save(const QString& path, const OfficeSaveOption
     const QString what = QStringLiteral("saving %1 as %2").arg(path, OutputFormatName(options));
     const int maxDpi = options.format == OfficeOutputFormat::Pdf ? options.pdf.maxImageResolution : 0;
     status = engine->guarded(Phase::Save, what, [&] {
+        // The export lays the pages out through the document's view.
+        if (options.format == OfficeOutputFormat::Pdf)
+            engine->ensureView(*d);
         // The pictures are made smaller for this export alone.
         OfficePictureReduction pictures;
         if (maxDpi > 0)
@@ -742,13 +781,20 @@ OfficeStatus UnoOfficeDocument::save(const QString& path, const OfficeSaveOption
 }
 
 OfficeStatus RunOnDocument(OfficeDocument& doc, const QString& what,
-                           const std::function<void(const Reference<css::lang::XComponent>&)>& fn)
+                           const std::function<void(const Reference<css::lang::XComponent>&)>& fn, OfficeView view)
 {
     UnoOfficeDocument::Private* p = static_cast<UnoOfficeDocument&>(doc).impl();
     auto engine = p->engine.lock();
     if (!doc.isOpen())
         return {OfficeFailure::DocumentLost, QStringLiteral("The document is no longer open in the office.")};
-    return engine->guarded(Phase::Call, what, [&] { fn(p->component); }, p->sourceBytes, p->source);
+    return engine->guarded(
+        Phase::Call, what,
+        [&] {
+            if (view == OfficeView::Needed)
+                engine->ensureView(*p);
+            fn(p->component);
+        },
+        p->sourceBytes, p->source);
 }
 
 std::unique_ptr<OfficeEngine> MakeUnoOfficeEngine()

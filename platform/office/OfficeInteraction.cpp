@@ -28,7 +28,7 @@ void SAL_CALL OfficeInteractionHandler::handle(const Reference<css::task::XInter
         else if (what >>= brokenRequest)
             m_log.damagedFile = true;
         else if (what >>= ioError)
-            m_log.ioErrorMessage = WithoutOfficeSourcePlaces(toQString(ioError.Message));
+            m_log.ioErrorMessage = OfficeMessageText(toQString(ioError.Message));
     }
 
     // Decline: abort when offered, else disapprove. A request that offers

@@ -97,6 +97,8 @@ QString MemorySizeText(qint64 bytes)
             number.chop(2);
         return QStringLiteral("%1 GB").arg(number);
     }
+    if (bytes < qint64(1) << 20)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
     return QStringLiteral("%1 MB").arg(qRound64(bytes / kMiB));
 }
 

@@ -60,7 +60,7 @@ qint64 OfficeMemoryBudget();
 // "3G", "500M"); false when the text is no such size.
 bool ParseMemorySize(const QString& text, qint64& bytes);
 
-// A size for a message: "3 GB", "1.5 GB", "400 MB" (1024-based).
+// A size for a message: "3 GB", "1.5 GB", "400 MB", "64 KB" (1024-based).
 QString MemorySizeText(qint64 bytes);
 
 // The resident size of process `pid` in bytes, -1 when it cannot be read.

@@ -117,8 +117,9 @@ bool OfficeProcess::ensureProfileFolder(const QString& program, QString& error)
     int reason = 0;
     m_profileDir = MakeOfficeProfileFolder(&reason);
     if (m_profileDir.isEmpty()) {
+        const QString full = fullDiskReason();
         error = QStringLiteral("Cannot create a profile folder for the office: %1")
-                    .arg(QString::fromLocal8Bit(std::strerror(reason)));
+                    .arg(full.isEmpty() ? QString::fromLocal8Bit(std::strerror(reason)) : full);
         return false;
     }
     QDir(m_profileDir).mkpath(QStringLiteral("user"));
@@ -131,8 +132,11 @@ bool OfficeProcess::ensureProfileFolder(const QString& program, QString& error)
         xml += QString::fromLatin1(kLastVersionSetting).arg(version).toUtf8();
     xml += "</oor:items>\n";
     QFile settings(QDir(m_profileDir).filePath(QStringLiteral("user/registrymodifications.xcu")));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(xml) < 0) {
-        error = QStringLiteral("Cannot write the office profile in %1: %2").arg(m_profileDir, settings.errorString());
+    // A full disk shows only when the buffered bytes go out.
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(xml) < 0 || !settings.flush()) {
+        const QString full = fullDiskReason();
+        error = QStringLiteral("Cannot write the office profile in %1: %2")
+                    .arg(m_profileDir, full.isEmpty() ? settings.errorString() : full);
         return false;
     }
     return true;
@@ -313,6 +317,12 @@ bool OfficeProcess::waitForExit(int ms)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+QString OfficeProcess::fullDiskReason() const
+{
+    return FullTemporaryDiskReason(m_profileDir.isEmpty() ? QDir::tempPath()
+                                                          : QFileInfo(m_profileDir).absolutePath());
 }
 
 bool OfficeProcess::mayEndAtOnce() const

@@ -54,6 +54,10 @@ public:
     // and reaps it. Afterwards pid() is 0.
     void stop(int graceMs);
 
+    // Why the office cannot work in the temporary folder that holds its
+    // profile (FullTemporaryDiskReason): "" when its disk has room.
+    QString fullDiskReason() const;
+
     // Whether an office that has closed its documents and agreed to quit
     // may be ended at once: its profile goes with it, so what it still
     // writes there on its way out is of no use, unless the profile's

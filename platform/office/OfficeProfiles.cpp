@@ -1,6 +1,7 @@
 #include "office/OfficeProfiles.h"
 
 #include "base/OwnedTempFolder.h"
+#include "office/OfficeMemory.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +28,22 @@ bool processGone(pid_t pid)
 }
 
 } // namespace
+
+QString FullTemporaryDiskReason(const QString& folder)
+{
+    // A fresh profile takes a few megabytes, and the office writes more
+    // beside it as it works; a disk with less than this left is full for
+    // it.
+    constexpr qint64 kOfficeRoom = qint64(16) << 20;
+    struct statvfs disk {};
+    if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return {};
+    const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    if (room >= kOfficeRoom)
+        return {};
+    return QStringLiteral("the disk that holds the temporary folder %1 is full (%2 free)")
+        .arg(QDir::toNativeSeparators(folder), MemorySizeText(room));
+}
 
 QString MakeOfficeProfileFolder(int* error)
 {

@@ -15,6 +15,13 @@ inline const QString kOfficeProfileKind = QStringLiteral("office");
 // number in *error when it cannot be made.
 QString MakeOfficeProfileFolder(int* error = nullptr);
 
+// Why an office cannot work in the temporary folder `folder` (where its
+// profile and its own temporary files go): "the disk that holds the
+// temporary folder <folder> is full (<room> free)" when the disk has less
+// room than an office needs to start; "" when it has room, or when that
+// cannot be told.
+QString FullTemporaryDiskReason(const QString& folder);
+
 // The pipe sockets an office leaves in the system's socket folder when it
 // is killed: the one we named, and the one it names after its profile.
 // Either argument may be empty.

@@ -8,6 +8,7 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/uno/Any.hxx>
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
@@ -118,6 +119,12 @@ struct UnoOfficeDocument::Private
     qint64 sourceBytes = 0; // the size of the file it was loaded from: its calls' time limits grow with it
     QString source;         // that file, named when the office fails on the document
     bool inViewFrame = false; // shown in the engine's own view frame
+    // A document gets its view, and with it a layout, only when a call
+    // needs one (RunOnDocument with OfficeView::Needed, a PDF save): the
+    // office then lays it out once, as it is by then, rather than lay it
+    // out at its load and again after every change of ours.
+    bool hasView = false;
+    css::uno::Reference<css::task::XInteractionHandler> handler; // the load's, for its view
 };
 
 // A new engine of the module.
@@ -128,5 +135,9 @@ std::unique_ptr<OfficeEngine> MakeUnoOfficeEngine();
 // office that died or hung is noticed, stopped and reported, and the
 // document counts as lost from then on. `what` names the call for messages
 // ("setting the page size").
+// `view`: whether `fn` needs the document's view (its controller, a view
+// cursor), which is then attached first.
+enum class OfficeView { NotNeeded, Needed };
 OfficeStatus RunOnDocument(OfficeDocument& doc, const QString& what,
-                           const std::function<void(const css::uno::Reference<css::lang::XComponent>&)>& fn);
+                           const std::function<void(const css::uno::Reference<css::lang::XComponent>&)>& fn,
+                           OfficeView view = OfficeView::NotNeeded);

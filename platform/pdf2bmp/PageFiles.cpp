@@ -1,5 +1,6 @@
 #include "pdf2bmp/PageFiles.h"
 
+#include "base/AppendLock.h"
 #include "imagefile/ImageFile.h"
 #include "pdf2bmp/OutputFile.h"
 #include "pdf2bmp/PagePipeline.h"
@@ -14,9 +15,11 @@
 
 namespace {
 
-// A page's finished file under its temporary name.
+// A page's finished file under its temporary name; a page added to a TIFF
+// keeps other processes from adding to it until the file is in place.
 struct PreparedFile : PreparedPage {
     explicit PreparedFile(const std::string& target) : file(target) {}
+    AppendLock lock;
     OutputFile file;
 };
 
@@ -91,6 +94,14 @@ int WritePageFiles(const PageRenderJob& source, const Pdf2BmpPageFiles& job, int
             return int(PDF2BMP_ERR_ARGUMENT);
         }
         auto prepared = std::make_unique<PreparedFile>(target);
+        if (job.format == PDF2BMP_FORMAT_TIFF && job.tiff.append) {
+            QString why;
+            if (prepared->lock.Acquire(QFile::decodeName(QByteArray::fromStdString(target)), {}, &why)
+                != AppendLock::Held) {
+                pdf2bmp_reason::Set("Unable to add a page to " + target + ": " + why.toStdString());
+                return int(PDF2BMP_ERR_WRITE);
+            }
+        }
         // The output's folder refused the file, whoever would write it.
         if (!prepared->file.create())
             return int(PDF2BMP_ERR_WRITE);

@@ -53,20 +53,20 @@ const ProgramFiles& programFiles()
 {
     static const ProgramFiles files = [] {
         ProgramFiles found;
-        QStringList lookedAt;
-        const QString helper = FindProgramFile(QString::fromLatin1(pagehelper::kProgramName), &lookedAt);
+        // Both carry the build's identity: a helper or module of another
+        // build is refused, with its path and why, as a module is.
+        QString why;
+        const QString helper = FindProgramLibrary(QString::fromLatin1(pagehelper::kProgramName),
+                                                  QStringLiteral("The program"), QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR), why);
         found.helper = QFile::encodeName(helper).toStdString();
         if (helper.isEmpty())
-            found.helperMissing = QStringLiteral("the program %1, which draws the pages, was not found (looked for %2)")
-                                      .arg(QString::fromLatin1(pagehelper::kProgramName), lookedAt.join(QStringLiteral(", ")))
-                                      .toStdString();
-        lookedAt.clear();
-        const QString poppler = FindProgramFile(QStringLiteral("libtessaview_poppler.so"), &lookedAt);
+            found.helperMissing = why.toStdString();
+        why.clear();
+        const QString poppler = FindProgramLibrary(QStringLiteral("libtessaview_poppler.so"), QStringLiteral("The module"),
+                                                   QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR), why);
         found.poppler = QFile::encodeName(poppler).toStdString();
         if (poppler.isEmpty())
-            found.popplerMissing = QStringLiteral("The module libtessaview_poppler.so was not found (looked for %1).")
-                                       .arg(lookedAt.join(QStringLiteral(", ")))
-                                       .toStdString();
+            found.popplerMissing = why.toStdString();
         return found;
     }();
     return files;

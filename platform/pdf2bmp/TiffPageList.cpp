@@ -1,10 +1,14 @@
 #include "pdf2bmp/TiffPageList.h"
 
+#include "base/AppendLock.h"
+#include "base/StopSignals.h"
 #include "pdf2bmp/OutputFile.h"
 #include "pdf2bmp/PagePipeline.h"
 #include "pdf2bmp/Pdf2BmpReason.h"
 #include "pdf2bmp/TiffPages.h"
 #include "pdf2bmp/pdf2bmp.h"
+
+#include <QFile>
 
 #include <memory>
 #include <string>
@@ -75,6 +79,22 @@ int WriteTiffPageList(const TiffPageListJob& job, const char* outPath, bool* sto
     if (stopped)
         *stopped = false;
     const char* target = outPath ? outPath : "";
+    // Pages added to a file: from copying it until the copy is renamed
+    // over it, no other process adds to it, else the later rename would
+    // drop the other's pages. A wait that keepGoing ends is a stop.
+    AppendLock lock;
+    if (job.append) {
+        QString why;
+        const AppendLock::Result taken = lock.Acquire(QFile::decodeName(target), job.pages.keepGoing, &why);
+        if (taken == AppendLock::Stopped && stopped && StopSignalNumber() == 0) {
+            *stopped = true;
+            return PDF2BMP_OK;
+        }
+        if (taken != AppendLock::Held) {
+            pdf2bmp_reason::Set("Unable to add pages to " + std::string(target) + ": " + why.toStdString());
+            return PDF2BMP_ERR_WRITE;
+        }
+    }
     OutputFile output(target);
     if (!output.create())
         return PDF2BMP_ERR_WRITE;

@@ -2,9 +2,13 @@
 
 #include "base/ChildExit.h"
 
+#include <QByteArray>
+#include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -50,6 +54,33 @@ void report(int fd, int stage, int error)
         p += n;
         left -= size_t(n);
     }
+}
+
+// Whether a process of group `group` other than its leader still runs (one
+// that has ended and waits to be collected does not).
+bool othersInGroup(pid_t group)
+{
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        bool number = false;
+        const pid_t pid = pid_t(id.toInt(&number));
+        if (!number || pid == group)
+            continue;
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.read(1024);
+        // "pid (name) state ppid pgrp ...": the name may hold anything.
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() < 3 || fields.at(0) == "Z" || fields.at(0) == "X")
+            continue;
+        if (fields.at(2).toInt() == group)
+            return true;
+    }
+    return false;
 }
 
 int exitCodeOf(int status)
@@ -113,6 +144,8 @@ bool LaunchedProgram::Start(const QString& program, const QStringList& arguments
         return false;
     }
     if (child == 0) {
+        // A group of its own, so that what it starts can be ended with it.
+        ::setpgid(0, 0);
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -195,15 +228,50 @@ bool LaunchedProgram::WaitForEnd(int milliseconds)
     return false;
 }
 
+bool LaunchedProgram::hasExited() const
+{
+    // Looked at without collecting it: while it is not collected its id
+    // stays its own and its group's.
+    siginfo_t info{};
+    int r;
+    do {
+        r = ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    return r == 0 && info.si_pid == m_pid;
+}
+
+void LaunchedProgram::signalGroup(int signal) const
+{
+    // A program whose group could not be made is signalled alone.
+    if (::kill(-m_pid, signal) != 0 && errno == ESRCH)
+        ::kill(m_pid, signal);
+}
+
 bool LaunchedProgram::End(int graceMs)
 {
-    if (m_pid <= 0 || reap(false))
+    // Once collected its id may be another process's: nothing is sent.
+    if (m_pid <= 0 || m_ended)
         return false;
-    // Not reaped yet, so the pid is still our child's and names nobody else.
-    ::kill(m_pid, SIGTERM);
-    if (!WaitForEnd(graceMs)) {
-        ::kill(m_pid, SIGKILL);
+    const bool wasRunning = !hasExited();
+    if (!wasRunning && !othersInGroup(m_pid)) {
         reap(true);
+        return false;
     }
+    // The program and what it started: its group, whose id stays ours
+    // while the program is not collected.
+    signalGroup(SIGTERM);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(graceMs, 0));
+    for (;;) {
+        if (hasExited() && !othersInGroup(m_pid))
+            break;
+        if (Clock::now() >= deadline) {
+            signalGroup(SIGKILL);
+            break;
+        }
+        const timespec step{0, 10 * 1000 * 1000};
+        ::nanosleep(&step, nullptr);
+    }
+    reap(true);
     return true;
 }

@@ -2,7 +2,9 @@
 // A program started by us without a shell: the path is run as it is given
 // (no search of PATH), with the caller's environment, current folder and
 // standard input, output and error; no other file descriptor of ours goes
-// with it. It may be given a nice value, waited for with a time limit, and
+// with it. It runs in a process group of its own, which the processes it
+// starts join, so that it can be ended together with them (a group that is
+// not the terminal's foreground one is stopped when it reads the terminal). It may be given a nice value, waited for with a time limit, and
 // its exit code read, or ended by its pid. A program still running when its
 // LaunchedProgram goes keeps running, and a thread of ours collects it when
 // it ends, so no zombie is left behind.
@@ -48,13 +50,18 @@ public:
 
     pid_t Pid() const { return m_pid; }
 
-    // Ends the program by its pid: SIGTERM, and SIGKILL when it has not
-    // ended `graceMs` later; it is reaped before this returns. True when it
-    // had to be ended (it was still running).
+    // Ends the program and the processes of its group: SIGTERM, and SIGKILL
+    // to those still there `graceMs` later; the program is reaped before
+    // this returns. True when something had to be ended: the program, or a
+    // process it started, still ran. A program already collected (by
+    // WaitForEnd) is left alone, with whatever it left running.
     bool End(int graceMs);
 
 private:
     bool reap(bool block);
+    // True once the program has ended; it is not collected here.
+    bool hasExited() const;
+    void signalGroup(int signal) const;
 
     pid_t m_pid = 0;
     int m_pidFd = -1;

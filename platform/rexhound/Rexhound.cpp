@@ -1,10 +1,20 @@
 #include "rexhound/Rexhound.h"
 
+#include "base/FileBytes.h"
+#include "base/ReplacementFile.h"
+#include "base/RunShare.h"
 #include "base/TextFileEncoding.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -53,52 +63,103 @@ std::vector<ReplacementPiece> parseReplacement(const QString& replacement, bool 
     return pieces;
 }
 
-void appendReplacement(const std::vector<ReplacementPiece>& pieces, const QRegularExpressionMatch& match, QString& out)
+// One search over one subject (a line, or the whole text): matches from
+// left to right without overlap, each replaced; an empty match moves the
+// next attempt on by one character. The subject with its replacements goes
+// to `put` as it is made.
+struct SubjectSearch
 {
-    for (const ReplacementPiece& piece : pieces) {
-        if (piece.group < 0)
-            out += piece.text;
-        else
-            out += match.capturedView(piece.group);
+    const QRegularExpression& re;
+    const std::vector<ReplacementPiece>& pieces;
+    const QElapsedTimer& timer;
+    int timeLimitMs;
+
+    // Calls found(start, match) for each match; returns 0 or a code.
+    template <typename Put, typename Found>
+    int run(QStringView subject, Put put, Found found) const
+    {
+        qsizetype position = 0;
+        qsizetype copied = 0;
+        while (position <= subject.size()) {
+            const QRegularExpressionMatch match = re.match(subject, position);
+            if (!match.isValid())
+                return TooLong;   // the matcher gave up: it backtracked past its limits
+            if (timer.hasExpired(timeLimitMs))
+                return TooLong;
+            if (!match.hasMatch())
+                break;
+            const qsizetype start = match.capturedStart();
+            const qsizetype end = match.capturedEnd();
+            put(subject.sliced(copied, start - copied));
+            for (const ReplacementPiece& piece : pieces)
+                put(piece.group < 0 ? QStringView(piece.text) : match.capturedView(piece.group));
+            copied = end;
+            if (const int code = found(start, match); code != 0)
+                return code;
+            if (end > start) {
+                position = end;
+            } else {
+                position = end + 1;
+                // Never between the halves of a surrogate pair.
+                if (position < subject.size() && subject.at(position).isLowSurrogate())
+                    ++position;
+                if (position <= subject.size() && copied < position) {
+                    put(subject.sliced(copied, std::min(position, subject.size()) - copied));
+                    copied = std::min(position, subject.size());
+                }
+            }
+        }
+        put(subject.sliced(copied));
+        return 0;
     }
+};
+
+// Bytes that characters take in the file's encoding.
+qint64 bytesOf(QStringView text, TextFileEncoding encoding)
+{
+    if (IsUtf16Encoding(encoding))
+        return 2 * text.size();
+    if (encoding == TextFileEncoding::Windows1252)
+        return text.size();
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+    }
+    return bytes;
 }
 
-// Bytes that the text's characters take in the file's encoding, counted
-// forward from where the last count stopped.
+// The same counted forward from where the last count stopped, over a text
+// searched whole.
 class ByteCounter
 {
 public:
-    ByteCounter(const QString& text, TextFileEncoding encoding, qsizetype mark)
+    ByteCounter(QStringView text, TextFileEncoding encoding, qint64 start)
         : m_text(text)
         , m_encoding(encoding)
-        , m_bytes(mark)
+        , m_bytes(start)
     {
     }
 
     qint64 bytesBefore(qsizetype position)
     {
-        for (; m_position < position; ++m_position) {
-            const char16_t u = m_text.at(m_position).unicode();
-            if (IsUtf16Encoding(m_encoding) || m_encoding == TextFileEncoding::Windows1252)
-                m_bytes += IsUtf16Encoding(m_encoding) ? 2 : 1;
-            else
-                m_bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
-        }
+        m_bytes += bytesOf(m_text.sliced(m_position, position - m_position), m_encoding);
+        m_position = position;
         return m_bytes;
     }
 
 private:
-    const QString& m_text;
+    QStringView m_text;
     TextFileEncoding m_encoding;
     qsizetype m_position = 0;
     qint64 m_bytes = 0;
 };
 
-// Where line counting stands in the text.
+// Where line counting stands in a text searched whole.
 class LineCounter
 {
 public:
-    explicit LineCounter(const QString& text) : m_text(text) {}
+    explicit LineCounter(QStringView text) : m_text(text) {}
 
     // A line ends with LF, CR LF or a CR alone.
     void moveTo(qsizetype position)
@@ -116,61 +177,177 @@ public:
     int column(qsizetype position) const { return int(position - m_lineStart + 1); }
 
 private:
-    const QString& m_text;
+    QStringView m_text;
     qsizetype m_position = 0;
     qsizetype m_lineStart = 0;
     int m_line = 1;
 };
 
-// One search over one subject (a line, or the whole text): matches from
-// left to right without overlap, each replaced; an empty match moves the
-// next attempt on by one character.
-struct SubjectSearch
+QString errnoText(int error)
 {
-    const QRegularExpression& re;
-    const std::vector<ReplacementPiece>& pieces;
-    const QElapsedTimer& timer;
-    int timeLimitMs;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
-    // Calls found(start, match) for each match; returns 0 or a code.
-    template <typename Found>
-    int run(const QString& text, qsizetype from, qsizetype to, QString& out, Found found) const
+// A text file's body a line at a time, as the bytes it is: its content and
+// its line end (LF, CR LF, a CR alone, or none for the last line). Only
+// the line being read is held.
+class LineReader
+{
+public:
+    LineReader(int fd, qint64 from, qint64 end, int unit, bool bigEndian)
+        : m_fd(fd)
+        , m_next(from)
+        , m_end(from + ((end - from) / unit) * unit)
+        , m_unit(unit)
+        , m_bigEndian(bigEndian)
     {
-        const QStringView subject = QStringView(text).sliced(from, to - from);
-        qsizetype position = 0;
-        qsizetype copied = 0;
-        while (position <= subject.size()) {
-            const QRegularExpressionMatch match = re.match(subject, position);
-            if (!match.isValid())
-                return TooLong;   // the matcher gave up: it backtracked past its limits
-            if (timer.hasExpired(timeLimitMs))
-                return TooLong;
-            if (!match.hasMatch())
-                break;
-            const qsizetype start = match.capturedStart();
-            const qsizetype end = match.capturedEnd();
-            out += subject.sliced(copied, start - copied);
-            appendReplacement(pieces, match, out);
-            copied = end;
-            found(from + start, match);
-            if (end > start) {
-                position = end;
-            } else {
-                position = end + 1;
-                // Never between the halves of a surrogate pair.
-                if (position < subject.size() && subject.at(position).isLowSurrogate())
-                    ++position;
-                if (position <= subject.size() && copied < position) {
-                    out += subject.sliced(copied, std::min(position, subject.size()) - copied);
-                    copied = std::min(position, subject.size());
+    }
+
+    // The next line, its views valid until the next call; false at the end,
+    // on a failure (error()), or when a line passes `maxLineBytes`.
+    bool next(QByteArrayView& content, QByteArrayView& lineEnd)
+    {
+        for (;;) {
+            const qsizetype size = m_data.size();
+            bool waitForLf = false;
+            if (const qsizetype i = nextLineEnd(m_scan, size); i + m_unit <= size) {
+                qsizetype endBytes = m_unit;
+                if (unit(i) == u'\r') {
+                    // A LF may follow in the next piece.
+                    waitForLf = i + 2 * m_unit > size && m_next < m_end;
+                    if (i + 2 * m_unit <= size && unit(i + m_unit) == u'\n')
+                        endBytes = 2 * m_unit;
+                }
+                if (waitForLf) {
+                    m_scan = i;
+                } else {
+                    content = QByteArrayView(m_data).sliced(m_pos, i - m_pos);
+                    lineEnd = QByteArrayView(m_data).sliced(i, endBytes);
+                    m_pos = m_scan = i + endBytes;
+                    return true;
                 }
             }
+            if (!waitForLf)
+                m_scan = m_pos + ((size - m_pos) / m_unit) * m_unit;
+            if (m_next >= m_end) {
+                if (m_pos >= size)
+                    return false;
+                content = QByteArrayView(m_data).sliced(m_pos);
+                lineEnd = QByteArrayView();
+                m_pos = m_scan = size;
+                return true;
+            }
+            // More of the line: what was read before it goes.
+            if (m_pos > 0) {
+                m_data.remove(0, m_pos);
+                m_scan -= m_pos;
+                m_pos = 0;
+            }
+            if (maxLineBytes >= 0 && m_data.size() > maxLineBytes) {
+                m_tooLong = true;
+                return false;
+            }
+            const qint64 count = std::min(TextFilePieceBytes(), m_end - m_next);
+            if (!ReadFileBytes(m_fd, m_next, count, m_piece)) {
+                m_error = errno;
+                return false;
+            }
+            m_data.append(m_piece);
+            m_next += count;
         }
-        out += subject.sliced(copied);
-        return 0;
     }
+
+    bool tooLong() const { return m_tooLong; }
+    int error() const { return m_error; }
+    // Bytes of the line being gathered.
+    qsizetype held() const { return m_data.size() - m_pos; }
+
+    qint64 maxLineBytes = -1;
+
+private:
+    // Where the next LF or CR from `from` is; `size` when there is none.
+    qsizetype nextLineEnd(qsizetype from, qsizetype size) const
+    {
+        const char* data = m_data.constData();
+        if (m_unit == 1) {
+            const auto* lf = static_cast<const char*>(std::memchr(data + from, '\n', size_t(size - from)));
+            const qsizetype limit = lf ? lf - data : size;
+            const auto* cr = static_cast<const char*>(std::memchr(data + from, '\r', size_t(limit - from)));
+            return cr ? cr - data : limit;
+        }
+        for (qsizetype i = from; i + m_unit <= size; i += m_unit) {
+            const char16_t c = unit(i);
+            if (c == u'\n' || c == u'\r')
+                return i;
+        }
+        return size;
+    }
+
+    char16_t unit(qsizetype i) const
+    {
+        const auto* b = reinterpret_cast<const unsigned char*>(m_data.constData()) + i;
+        if (m_unit == 1)
+            return b[0];
+        return m_bigEndian ? char16_t((b[0] << 8) | b[1]) : char16_t(b[0] | (b[1] << 8));
+    }
+
+    int m_fd;
+    qint64 m_next;
+    qint64 m_end;
+    int m_unit;
+    bool m_bigEndian;
+    QByteArray m_data;
+    QByteArray m_piece;
+    qsizetype m_pos = 0;
+    qsizetype m_scan = 0;
+    bool m_tooLong = false;
+    int m_error = 0;
 };
 
+// The text of a line's bytes in the file's encoding.
+QString decodeLine(QByteArrayView bytes, TextFileEncoding encoding)
+{
+    if (encoding == TextFileEncoding::Ascii || encoding == TextFileEncoding::Utf8)
+        return DecodeUtf8Text(bytes);
+    return DecodeTextFileBytes(bytes, encoding);
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kMega = 1024 * 1024;
+    if (bytes < kMega)
+        return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+    if (bytes < 1024 * kMega)
+        return QStringLiteral("%1 MB").arg((bytes + kMega - 1) / kMega);
+    return QStringLiteral("%1 GB").arg(double(bytes) / double(1024 * kMega), 0, 'f', 1);
+}
+
+// How much a search may hold at once, and how to say it.
+struct MemoryLimit
+{
+    qint64 bytes = std::numeric_limits<qint64>::max();
+    QString said;   // " (half of ... )": where the limit comes from
+
+    explicit MemoryLimit(qint64 set)
+    {
+        if (set >= 0) {
+            bytes = set;
+            return;
+        }
+        const RunShare share = ThisRunShare();
+        const qint64 room = share.freeBytes >= 0 ? share.freeBytes : share.memoryBytes;
+        if (room <= 0)
+            return;
+        bytes = room / 2;
+        said = QStringLiteral(", half of the %1 left of the %2 this run may use").arg(sizeText(room), sizeText(share.memoryBytes));
+    }
+
+    QString refusal(const QString& path, const QString& what, qint64 need) const
+    {
+        return QStringLiteral("%1: %2 takes about %3 of memory, more than the %4 a search may take%5")
+            .arg(path, what, sizeText(need), sizeText(bytes), said);
+    }
+};
 
 } // namespace
 
@@ -200,16 +377,52 @@ int RexhoundPatternErrorCode(const QString& errorString)
     return PatternError;
 }
 
+int Rexhound::fail(int code)
+{
+    clearRecords();
+    m_lastError = code;
+    return code;
+}
+
+void Rexhound::clearRecords()
+{
+    m_records = {};
+    m_recordTexts = QString();
+    m_count = 0;
+}
+
 int Rexhound::SearchAndReplaceRegEx(const QString& path, const QString& find, const QString& replacement)
 {
-    m_records.clear();
-    m_currentFile = path;
-    m_finished = false;
-    const auto fail = [this](int code) {
-        m_records.clear();
-        m_lastError = code;
+    // The new text goes beside the file, to take its place when complete.
+    // Where no file can be made the search still runs: a file without a
+    // match needs none.
+    ReplacementFile staged;
+    QString why;
+    const bool canWrite = !path.isEmpty() && staged.Create(path, 0666, &why);
+    const int code = run(path, canWrite ? staged.fd() : -1, path, find, replacement);
+    if (code != 0 || m_count == 0)
         return code;
-    };
+    if (!canWrite || !staged.Commit(&why)) {
+        m_failure = why;
+        return fail(FileRenameError);
+    }
+    return 0;
+}
+
+int Rexhound::SearchAndReplaceInto(const QString& path, int outputFd, const QString& recordPath, const QString& find,
+                                   const QString& replacement)
+{
+    return run(path, outputFd, recordPath, find, replacement);
+}
+
+int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, const QString& find,
+                  const QString& replacement)
+{
+    clearRecords();
+    m_currentFile = recordPath;
+    m_recordPath = recordPath;
+    m_finished = false;
+    m_failure.clear();
     if (m_separateThread)
         return fail(ThreadCreationError);
     if (path.isEmpty())
@@ -240,96 +453,256 @@ int Rexhound::SearchAndReplaceRegEx(const QString& path, const QString& find, co
     const QRegularExpression re(pattern, options);
     if (!re.isValid())
         return fail(PatternError);
+    re.optimize();
 
     int highestGroup = -1;
     const std::vector<ReplacementPiece> pieces = parseReplacement(replacement, m_regularExpressions, highestGroup);
     if (highestGroup > re.captureCount())
         return fail(BadBackReference);
 
-    TextFileContent file;
-    if (!ReadTextFileContent(path, file))
+    // The file, read a piece at a time from here on.
+    const FileDescriptor file(OpenTextFile(path, &m_failure));
+    const int fd = file.get();
+    if (fd < 0)
         return fail(InputFileError);
-    const QString text = DecodeTextFileBytes(file.body(), file.encoding);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const qint64 size = st.st_size;
+    QByteArray markBytes;
+    if (!ReadFileBytes(fd, 0, std::min<qint64>(4, size), markBytes)) {
+        m_failure = errnoText(errno);
+        return fail(InputFileError);
+    }
+    TextFileEncoding encoding = TextFileEncoding::Ascii;
+    const qsizetype mark = TextFileByteOrderMark(markBytes, encoding);
+    markBytes.truncate(mark);
+    const bool utf16 = IsUtf16Encoding(encoding);
+    const int unit = utf16 ? 2 : 1;
+    const qint64 end = mark + ((size - mark) / unit) * unit;   // an odd last byte is no character
+
+    const MemoryLimit limit(m_memoryLimit);
+    // The whole text as one subject: its characters, twice (the text, and
+    // the pieces it is read in and written out).
+    if (m_multiLine) {
+        const qint64 need = 2 * (utf16 ? (size - mark) / 2 : size - mark) + 4 * TextFilePieceBytes();
+        if (need > limit.bytes) {
+            m_failure = limit.refusal(path, QStringLiteral("searching its whole text at once (multi-line)"), need);
+            return fail(OutOfMemory);
+        }
+    }
 
     QElapsedTimer timer;
     timer.start();
     const SubjectSearch search{re, pieces, timer, m_timeLimitMs};
-    ByteCounter bytes(text, file.encoding, file.mark);
-    LineCounter lines(text);
-    const auto record = [&](qsizetype start, const QRegularExpressionMatch& match) {
-        RexhoundRecord r;
-        r.path = path;
-        r.text = match.captured(0);
-        if (m_byteOffsets) {
-            r.column = int(bytes.bytesBefore(start));
-        } else {
-            lines.moveTo(start);
-            r.line = lines.line();
-            r.column = lines.column(start);
-        }
-        m_records.push_back(r);
-    };
 
-    QString out;
-    out.reserve(text.size());
-    int code = 0;
-    if (m_multiLine) {
-        code = search.run(text, 0, text.size(), out, record);
-    } else {
-        // A line ends with LF, CR LF or a CR alone; its line end is no part
-        // of the subject and is copied as it is.
-        for (qsizetype lineStart = 0; lineStart < text.size() && code == 0;) {
-            qsizetype contentEnd = lineStart;
-            while (contentEnd < text.size() && text.at(contentEnd) != u'\n' && text.at(contentEnd) != u'\r')
-                ++contentEnd;
-            qsizetype next = contentEnd;
-            if (next < text.size())
-                next += text.at(next) == u'\r' && next + 1 < text.size() && text.at(next + 1) == u'\n' ? 2 : 1;
-            code = search.run(text, lineStart, contentEnd, out, record);
-            out += QStringView(text).sliced(contentEnd, next - contentEnd);
-            lineStart = next;
+    // 8-bit text is read as UTF-8 until a byte says it is not; then the
+    // search starts again as Windows-1252, which every byte is.
+    const bool knownEncoding = mark > 0 || utf16;
+    for (bool windows1252 = false;; windows1252 = true) {
+        if (windows1252)
+            encoding = TextFileEncoding::Windows1252;
+        clearRecords();
+        m_failure.clear();
+        EightBitTextScan scan;
+        const bool checkUtf8 = !knownEncoding && !windows1252;
+        bool notUtf8 = false;
+        if (outputFd >= 0 && (::ftruncate(outputFd, 0) != 0 || ::lseek(outputFd, 0, SEEK_SET) != 0)) {
+            m_failure = errnoText(errno);
+            return fail(FileRenameError);
         }
-        if (text.isEmpty())
-            code = search.run(text, 0, 0, out, record);
+        QByteArray written = markBytes;
+        int writeError = 0;
+        const auto flush = [&](bool always) {
+            if (outputFd < 0 || writeError != 0 || (!always && written.size() < TextFilePieceBytes()))
+                return;
+            if (!WriteAllToDescriptor(outputFd, written.constData(), written.size()))
+                writeError = errno;
+            written.clear();
+        };
+        // Records cost memory as they come; a search whose records pass the
+        // limit stops.
+        const auto recordsBytes = [&] {
+            return qint64(m_records.capacity() * sizeof(StoredRecord)) + 2 * qint64(m_recordTexts.capacity());
+        };
+        const auto keep = [&](int line, int column, QStringView text) {
+            ++m_count;
+            if (!m_keepRecords)
+                return 0;
+            m_records.push_back({line, column, m_recordTexts.size(), text.size()});
+            m_recordTexts += text;
+            if ((m_count & 1023) == 0 && recordsBytes() > limit.bytes) {
+                m_failure = limit.refusal(path, QStringLiteral("keeping a record of its %1 matches").arg(m_count),
+                                          recordsBytes());
+                return int(OutOfMemory);
+            }
+            return 0;
+        };
+
+        int code = 0;
+        if (m_multiLine) {
+            QString text;
+            text.reserve(utf16 ? (end - mark) / 2 : end - mark);
+            TextFileDecoder decoder(encoding);
+            QByteArray piece;
+            for (qint64 at = mark; at < size && !notUtf8; at += piece.size()) {
+                if (!ReadFileBytes(fd, at, std::min(TextFilePieceBytes(), size - at), piece)) {
+                    m_failure = errnoText(errno);
+                    return fail(InputFileError);
+                }
+                if (checkUtf8) {
+                    scan.add(piece);
+                    notUtf8 = scan.notUtf8();
+                }
+                decoder.decode(piece, text);
+            }
+            decoder.finish(text);
+            if (checkUtf8 && scan.encoding() == TextFileEncoding::Windows1252)
+                continue;
+            ByteCounter bytes(text, encoding, mark);
+            LineCounter lines(text);
+            QString out;
+            bool encodable = true;
+            code = search.run(
+                text,
+                [&](QStringView part) {
+                    out += part;
+                    if (out.size() >= TextFilePieceBytes()) {
+                        encodable = encodable && EncodeTextFileText(out, encoding, written);
+                        out.clear();
+                        flush(false);
+                    }
+                },
+                [&](qsizetype start, const QRegularExpressionMatch& match) {
+                    int line = 0;
+                    int column = 0;
+                    if (m_byteOffsets) {
+                        column = int(bytes.bytesBefore(start));
+                    } else {
+                        lines.moveTo(start);
+                        line = lines.line();
+                        column = lines.column(start);
+                    }
+                    return keep(line, column, match.capturedView(0));
+                });
+            encodable = encodable && EncodeTextFileText(out, encoding, written);
+            if (code == 0 && !encodable)
+                code = EncodingError;
+        } else {
+            // A line ends with LF, CR LF or a CR alone; its line end is no
+            // part of the subject and is copied as it is.
+            LineReader reader(fd, mark, size, unit, encoding == TextFileEncoding::Utf16BE);
+            // The line's bytes, its text, and the text with its
+            // replacements: about three times its size as UTF-16.
+            reader.maxLineBytes = std::max<qint64>(TextFilePieceBytes(), limit.bytes / (utf16 ? 3 : 5));
+            QByteArrayView content;
+            QByteArrayView lineEnd;
+            QString out;
+            qint64 lineStart = mark;
+            int lineNumber = 0;
+            while (code == 0 && reader.next(content, lineEnd)) {
+                ++lineNumber;
+                if (checkUtf8) {
+                    scan.add(content);
+                    scan.add(lineEnd);
+                    if ((notUtf8 = scan.notUtf8()))
+                        break;
+                }
+                const QString text = decodeLine(content, encoding);
+                out.clear();
+                bool changed = false;
+                qint64 counted = lineStart;
+                qsizetype countedTo = 0;
+                code = search.run(
+                    text, [&](QStringView part) { out += part; },
+                    [&](qsizetype start, const QRegularExpressionMatch& match) {
+                        changed = true;
+                        if (!m_byteOffsets)
+                            return keep(lineNumber, int(start + 1), match.capturedView(0));
+                        counted += bytesOf(QStringView(text).sliced(countedTo, start - countedTo), encoding);
+                        countedTo = start;
+                        return keep(0, int(counted), match.capturedView(0));
+                    });
+                if (code != 0)
+                    break;
+                // A line without a match is written as the bytes it was.
+                if (!changed)
+                    written += content;
+                else if (!EncodeTextFileText(out, encoding, written))
+                    code = EncodingError;
+                written += lineEnd;
+                flush(false);
+                lineStart += content.size() + lineEnd.size();
+            }
+            if (code == 0 && !notUtf8 && reader.tooLong()) {
+                m_failure = limit.refusal(path, QStringLiteral("searching its line %1 (%2 long)")
+                                                    .arg(lineNumber + 1)
+                                                    .arg(sizeText(reader.held())),
+                                          reader.held() * (utf16 ? 3 : 5));
+                code = OutOfMemory;
+            }
+            if (code == 0 && !notUtf8 && reader.error() != 0) {
+                m_failure = errnoText(reader.error());
+                code = InputFileError;
+            }
+            // An empty text is one empty line.
+            if (code == 0 && !notUtf8 && lineNumber == 0)
+                code = search.run(QStringView(), [&](QStringView part) { out += part; },
+                                  [&](qsizetype, const QRegularExpressionMatch& match) {
+                                      return keep(1, 1, match.capturedView(0));
+                                  });
+            if (code == 0 && !notUtf8 && lineNumber == 0 && !EncodeTextFileText(out, encoding, written))
+                code = EncodingError;
+            if (checkUtf8 && !notUtf8 && scan.encoding() == TextFileEncoding::Windows1252)
+                notUtf8 = true;
+        }
+        if (notUtf8)
+            continue;
+        if (code != 0)
+            return fail(code);
+        // A stray last byte stays as it was.
+        if (end < size) {
+            QByteArray odd;
+            if (!ReadFileBytes(fd, end, size - end, odd)) {
+                m_failure = errnoText(errno);
+                return fail(InputFileError);
+            }
+            written += odd;
+        }
+        flush(true);
+        if (writeError != 0) {
+            m_failure = errnoText(writeError);
+            return fail(FileRenameError);
+        }
+        break;
     }
-    if (code != 0)
-        return fail(code);
     m_finished = true;
     m_lastError = 0;
-    if (m_records.isEmpty())
-        return 0;
-
-    QByteArray encoded = file.markBytes();
-    if (!EncodeTextFileText(out, file.encoding, encoded))
-        return fail(EncodingError);
-    if (!WriteWholeFile(path, encoded))
-        return fail(FileRenameError);
     return 0;
 }
 
-const RexhoundRecord* Rexhound::record(int thread, int number, int& status) const
+const Rexhound::StoredRecord* Rexhound::stored(int thread, int number, int& status) const
 {
     if (thread != 0) {
         status = ThreadNotActive;
         return nullptr;
     }
-    if (number < 0 || number >= m_records.size()) {
+    if (number < 0 || number >= int(m_records.size())) {
         status = InvalidRecordNumber;
         return nullptr;
     }
     status = 0;
-    return &m_records[number];
+    return &m_records[size_t(number)];
 }
 
 int Rexhound::GetSearchCount(int thread) const
 {
-    return thread == 0 ? int(m_records.size()) : 0;
+    return thread == 0 ? m_count : 0;
 }
 
 int Rexhound::GetRecordLocus(int thread, int number, int& line, int& column) const
 {
     int status = 0;
-    if (const RexhoundRecord* r = record(thread, number, status)) {
+    if (const StoredRecord* r = stored(thread, number, status)) {
         line = r->line;
         column = r->column;
     }
@@ -339,16 +712,16 @@ int Rexhound::GetRecordLocus(int thread, int number, int& line, int& column) con
 int Rexhound::GetRecordText(QString& text, int thread, int number) const
 {
     int status = 0;
-    if (const RexhoundRecord* r = record(thread, number, status))
-        text = r->text;
+    if (const StoredRecord* r = stored(thread, number, status))
+        text = m_recordTexts.mid(r->textStart, r->textLength);
     return status;
 }
 
 int Rexhound::GetRecordPath(QString& path, int thread, int number) const
 {
     int status = 0;
-    if (const RexhoundRecord* r = record(thread, number, status))
-        path = r->path;
+    if (stored(thread, number, status))
+        path = m_recordPath;
     return status;
 }
 
@@ -373,7 +746,7 @@ void Rexhound::KillThread(int /*thread*/)
 
 void Rexhound::CleanUpRexhound()
 {
-    m_records.clear();
+    clearRecords();
     m_currentFile.clear();
     m_finished = false;
     m_lastError = 0;

@@ -18,7 +18,18 @@
 //
 // Records: lines and columns count from 1, in characters. With
 // ByteOffsetsOnly the line is 0 and the column is the match's byte offset
-// in the file, which needs no line counting.
+// in the file, which needs no line counting. KeepRecords(0) keeps only
+// their count, for a caller that reports none.
+//
+// Memory: a file is read and written a piece at a time. Without MultiLine
+// only the line being searched is held whole; with it the whole text is,
+// which takes about twice the file's size (UTF-16 text its size). What a
+// search would hold at once (its line or text, its records) may not pass
+// the memory limit (SetMemoryLimit: by default half of what is left of the
+// memory this run may use, RunShare.h): a search that would is refused
+// before it starts, or stopped when a line or its records grow past it,
+// with kRexhoundOutOfMemory and a reason (FailureReason) that names the
+// file, what it needs and the limit, and the file stays as it was.
 //
 // The engine works on the caller's thread only: there is one thread of
 // records, number 0, and asking for a separate thread fails. It works on
@@ -26,7 +37,8 @@
 // backtracks without end fails with kRexhoundTooLong and leaves the file
 // as it was.
 #include <QString>
-#include <QVector>
+
+#include <vector>
 
 // Codes of SearchAndReplaceRegEx: 0 success, 1 to 17 pattern errors, 18
 // the time limit, 19 a replacement the file's encoding cannot hold,
@@ -45,7 +57,7 @@ constexpr int EmptyExpression = 10;      // an empty find text
 constexpr int UnbalancedParentheses = 11;
 constexpr int BadRange = 12;             // "[z-a]"
 constexpr int ExpressionTooBig = 13;
-constexpr int OutOfMemory = 14;
+constexpr int OutOfMemory = 14;         // past the memory limit (FailureReason says how far)
 constexpr int BadBackReference = 15;     // "(a)\2", or a replacement's "\2"
 constexpr int BadArgument = 16;          // an empty file path
 constexpr int MatchFailed = 17;
@@ -61,6 +73,7 @@ constexpr int InvalidRecordNumber = -22;
 } // namespace rexhoundcode
 
 inline constexpr int kRexhoundTooLong = rexhoundcode::TooLong;
+inline constexpr int kRexhoundOutOfMemory = rexhoundcode::OutOfMemory;
 
 // One match of the last search.
 struct RexhoundRecord
@@ -86,13 +99,29 @@ public:
     void BeginningOfLine(int value) { m_matchAtLineStart = value != 0; }
     void EndOfLine(int value) { m_matchAtLineEnd = value != 0; }
 
+    void KeepRecords(int value) { m_keepRecords = value != 0; }
+
     // Milliseconds one search may take; 60 seconds at the start.
     void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    // Bytes one search may hold at once; -1 (the start) for half of what is
+    // left of the run's memory when the search starts.
+    void SetMemoryLimit(qint64 bytes) { m_memoryLimit = bytes; }
 
     // Replaces every match in the file and keeps the records (cleared
-    // first). A file without a match is not rewritten. On failure the file
-    // is as it was and no records are kept.
+    // first). The new text is written beside the file and renamed over it
+    // (ReplacementFile.h); a file without a match is not rewritten. On
+    // failure the file is as it was and no records are kept.
     int SearchAndReplaceRegEx(const QString& path, const QString& find, const QString& replacement);
+    // The same, but the file is left alone and its text, with every match
+    // replaced, is written to `outputFd` (an empty file of the caller's,
+    // open for writing), also when nothing matched; the records name
+    // `recordPath`. On failure what was written to `outputFd` is no result.
+    int SearchAndReplaceInto(const QString& path, int outputFd, const QString& recordPath, const QString& find,
+                             const QString& replacement);
+    // Why the last search failed, where the code alone does not say (the
+    // system's reason for a file, what a search would need past the memory
+    // limit); "" otherwise.
+    const QString& FailureReason() const { return m_failure; }
 
     // Records of a thread; only thread 0 has any.
     int GetSearchCount(int thread) const;
@@ -109,10 +138,22 @@ public:
     // Drops the records.
     void CleanUpRexhound();
 
-    const QVector<RexhoundRecord>& Records() const { return m_records; }
-
 private:
-    const RexhoundRecord* record(int thread, int number, int& status) const;
+    struct StoredRecord
+    {
+        int line = 0;
+        int column = 0;
+        qsizetype textStart = 0;
+        qsizetype textLength = 0;
+    };
+
+    const StoredRecord* stored(int thread, int number, int& status) const;
+    // The search itself: into outputFd, or, with -1, nowhere (only the
+    // records are made).
+    int run(const QString& path, int outputFd, const QString& recordPath, const QString& find,
+            const QString& replacement);
+    int fail(int code);
+    void clearRecords();
 
     bool m_regularExpressions = false;
     bool m_separateThread = false;
@@ -123,9 +164,15 @@ private:
     bool m_multiLine = false;
     bool m_matchAtLineStart = true;
     bool m_matchAtLineEnd = true;
+    bool m_keepRecords = true;
     int m_timeLimitMs = 60000;
+    qint64 m_memoryLimit = -1;
 
-    QVector<RexhoundRecord> m_records;
+    std::vector<StoredRecord> m_records;
+    QString m_recordTexts;    // the found texts, one after the other
+    int m_count = 0;          // the matches, kept or not
+    QString m_recordPath;
+    QString m_failure;
     QString m_currentFile;
     int m_lastError = 0;
     bool m_finished = false;

@@ -12,6 +12,7 @@
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 
 #include <algorithm>
@@ -300,10 +301,20 @@ void ForEachPageStyle(const Reference<css::lang::XComponent>& model, Fn&& fn)
 // The page style of the document's first page.
 Reference<XPropertySet> FirstPageStyle(const Reference<css::lang::XComponent>& model)
 {
-    Reference<css::text::XTextDocument> text(model, UNO_QUERY_THROW);
-    Reference<XPropertySet> start(text->getText()->createTextCursor(), UNO_QUERY_THROW);
+    // The first page starts with the first table when the text starts with
+    // one, else with the first paragraph.
+    const MainTextStart start = FindMainTextStart(model);
+    Reference<XPropertySet> first;
+    if (!start.tables.empty()) {
+        const Reference<css::text::XTextTable>& table = start.tables.front();
+        first.set(Reference<css::text::XText>(table->getCellByName(table->getCellNames()[0]), UNO_QUERY_THROW)
+                      ->createTextCursor(),
+                  UNO_QUERY_THROW);
+    } else {
+        first.set(start.paragraph, UNO_QUERY_THROW);
+    }
     rtl::OUString name;
-    start->getPropertyValue("PageStyleName") >>= name;
+    first->getPropertyValue("PageStyleName") >>= name;
     Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
     Reference<css::container::XNameAccess> pageStyles(families->getStyleFamilies()->getByName("PageStyles"),
                                                       UNO_QUERY_THROW);
@@ -362,7 +373,8 @@ void WriteFormat(UnoTextControl::Private& p, int id, const QVariant& value)
         return;
     }
     p.run(*doc, QStringLiteral("changing the text's format"), [&](const Reference<css::lang::XComponent>& model) {
-        WriteToSelection(p, p.selectionProperties(model), id, value);
+        for (const Reference<XPropertySet>& piece : p.selectionProperties(model))
+            WriteToSelection(p, piece, id, value);
     });
 }
 
@@ -375,7 +387,7 @@ QVariant ReadFormat(const UnoTextControl::Private& p, int id)
     }
     QVariant result;
     p.run(*doc, QStringLiteral("reading the text's format"), [&](const Reference<css::lang::XComponent>& model) {
-        result = ReadFromSelection(p, p.selectionProperties(model), id);
+        result = ReadFromSelection(p, p.selectionProperties(model).front(), id);
     });
     return result;
 }

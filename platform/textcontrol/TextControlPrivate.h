@@ -7,6 +7,7 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 
 #include <map>
@@ -145,8 +146,11 @@ struct UnoTextControl::Private
     int selLength = 0;
     bool selectionToEnd = false; // SelectAll: from selStart to the end, whatever its length
     // The selection's properties, kept while neither the selection nor
-    // the text changes: settings in a row need no new cursor each.
-    mutable css::uno::Reference<css::beans::XPropertySet> selectionProps;
+    // the text changes: settings in a row need no new cursor each. The
+    // whole text of a document that starts with tables is more than one
+    // piece: each cell of those tables, then the rest from the paragraph
+    // after them.
+    mutable std::vector<css::uno::Reference<css::beans::XPropertySet>> selectionProps;
 
     // Page layout for documents that bring none (twips).
     int defaultWidth = 12240;
@@ -178,19 +182,25 @@ struct UnoTextControl::Private
     // The open document, a new empty one when none is open.
     OfficeDocument& document();
 
-    // Runs UNO calls on the document; failures are raised.
+    // Runs UNO calls on the document; failures are raised. `view`: the
+    // calls need the document's view (its controller, a view cursor).
     void run(OfficeDocument& d, const QString& what,
-             const std::function<void(const css::uno::Reference<css::lang::XComponent>&)>& fn) const;
+             const std::function<void(const css::uno::Reference<css::lang::XComponent>&)>& fn,
+             OfficeView view = OfficeView::NotNeeded) const;
     void raiseFor(const OfficeStatus& status) const;
 
     // A text cursor over `length` characters from `start` in the main text
     // (with toEnd, everything from `start` on); a range reaching the end of
-    // the text covers everything to the end.
+    // the text covers everything to the end. Positions count from the first
+    // paragraph after the tables the text starts with, as DocumentText
+    // does; a text of nothing but tables gets an empty paragraph after
+    // them to hold the cursor.
     static css::uno::Reference<css::text::XTextCursor> rangeCursor(
         const css::uno::Reference<css::lang::XComponent>& model, int start, int length, bool toEnd = false);
     css::uno::Reference<css::text::XTextCursor> selectionCursor(
         const css::uno::Reference<css::lang::XComponent>& model) const;
-    css::uno::Reference<css::beans::XPropertySet> selectionProperties(
+    // The selection's pieces, never none; the first is the one read from.
+    const std::vector<css::uno::Reference<css::beans::XPropertySet>>& selectionProperties(
         const css::uno::Reference<css::lang::XComponent>& model) const;
 
     // Page layout of every page style of the model.
@@ -212,6 +222,18 @@ struct UnoTextControl::Private
         textChanged();
     }
 };
+
+// Where the main text starts: the tables it starts with, and its first
+// paragraph after them (null when it holds nothing but tables). The
+// office's own cursors on the main text (createTextCursor, getStart,
+// getString) start after such tables and end the office when nothing but
+// tables follows, so the start is found by going through the text.
+struct MainTextStart
+{
+    std::vector<css::uno::Reference<css::text::XTextTable>> tables;
+    css::uno::Reference<css::text::XTextRange> paragraph;
+};
+MainTextStart FindMainTextStart(const css::uno::Reference<css::lang::XComponent>& model);
 
 // Paragraph and font settings of the selection by dispatch id (16 Alignment,
 // 6 FontBold, ...); with no document open they are kept for the getters.

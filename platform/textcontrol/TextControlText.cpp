@@ -13,6 +13,8 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
@@ -150,11 +152,58 @@ bool IsBlankParagraph(const Reference<css::uno::XInterface>& element)
 
 } // namespace
 
+MainTextStart FindMainTextStart(const Reference<css::lang::XComponent>& model)
+{
+    MainTextStart start;
+    const Reference<css::container::XEnumeration> elements =
+        Reference<css::container::XEnumerationAccess>(MainText(model), UNO_QUERY_THROW)->createEnumeration();
+    while (elements->hasMoreElements()) {
+        const Any element = elements->nextElement();
+        Reference<css::text::XTextTable> table(element, UNO_QUERY);
+        if (!table.is()) {
+            start.paragraph.set(element, UNO_QUERY_THROW);
+            break;
+        }
+        start.tables.push_back(table);
+    }
+    return start;
+}
+
+namespace {
+
+// A cursor at the start of the main text as DocumentText counts it: the
+// first paragraph after the tables the text starts with. A text of nothing
+// but tables first gets an empty paragraph after them.
+Reference<css::text::XTextCursor> MainTextStartCursor(const Reference<css::lang::XComponent>& model)
+{
+    const MainTextStart start = FindMainTextStart(model);
+    const Reference<css::text::XText> text = MainText(model);
+    if (!start.tables.empty() && start.paragraph.is())
+        return text->createTextCursorByRange(start.paragraph->getStart());
+    if (!start.tables.empty()) {
+        const Reference<css::text::XTextContent> paragraph(
+            Reference<css::lang::XMultiServiceFactory>(model, UNO_QUERY_THROW)
+                ->createInstance(rtl::OUString("com.sun.star.text.Paragraph")),
+            UNO_QUERY_THROW);
+        // The one call that puts a paragraph after a table that ends the
+        // text; the office keeps it though it is marked as going.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        Reference<css::text::XRelativeTextContentInsert>(text, UNO_QUERY_THROW)
+            ->insertTextContentAfter(paragraph, Reference<css::text::XTextContent>(start.tables.back(), UNO_QUERY_THROW));
+#pragma GCC diagnostic pop
+    }
+    Reference<css::text::XTextCursor> cursor = text->createTextCursor();
+    cursor->gotoStart(false);
+    return cursor;
+}
+
+} // namespace
+
 Reference<css::text::XTextCursor> UnoTextControl::Private::rangeCursor(const Reference<css::lang::XComponent>& model,
                                                                     int start, int length, bool toEnd)
 {
-    Reference<css::text::XTextCursor> cursor = MainText(model)->createTextCursor();
-    cursor->gotoStart(false);
+    Reference<css::text::XTextCursor> cursor = MainTextStartCursor(model);
     if (start < 0) {
         cursor->gotoEnd(false);
         return cursor;
@@ -173,11 +222,35 @@ Reference<css::text::XTextCursor> UnoTextControl::Private::selectionCursor(const
     return rangeCursor(model, selStart, selLength, selectionToEnd);
 }
 
-Reference<css::beans::XPropertySet> UnoTextControl::Private::selectionProperties(
+const std::vector<Reference<css::beans::XPropertySet>>& UnoTextControl::Private::selectionProperties(
     const Reference<css::lang::XComponent>& model) const
 {
-    if (!selectionProps.is())
-        selectionProps.set(selectionCursor(model), UNO_QUERY_THROW);
+    if (!selectionProps.empty())
+        return selectionProps;
+    if (!selectionToEnd || selStart != 0) {
+        selectionProps.emplace_back(selectionCursor(model), UNO_QUERY_THROW);
+        return selectionProps;
+    }
+    // The whole text: a cursor on the main text leaves out the tables it
+    // starts with, so each cell of those is a piece of its own (a cursor
+    // over a table's cells would need the document laid out).
+    const MainTextStart start = FindMainTextStart(model);
+    for (const Reference<css::text::XTextTable>& table : start.tables) {
+        const auto names = table->getCellNames();
+        for (const rtl::OUString& name : names) {
+            const Reference<css::text::XTextCursor> cell =
+                Reference<css::text::XText>(table->getCellByName(name), UNO_QUERY_THROW)->createTextCursor();
+            cell->gotoEnd(true);
+            selectionProps.emplace_back(cell, UNO_QUERY_THROW);
+        }
+    }
+    if (start.paragraph.is() || selectionProps.empty()) {
+        const Reference<css::text::XTextCursor> rest = start.paragraph.is()
+            ? MainText(model)->createTextCursorByRange(start.paragraph->getStart())
+            : MainTextStartCursor(model);
+        rest->gotoEnd(true);
+        selectionProps.emplace_back(rest, UNO_QUERY_THROW);
+    }
     return selectionProps;
 }
 
@@ -188,7 +261,10 @@ QString UnoTextControl::DocumentText() const
         return {};
     QString text;
     d->run(*doc, QStringLiteral("reading the text"), [&](const Reference<css::lang::XComponent>& model) {
-        text = Normalised(MainText(model)->getString());
+        // A text of nothing but tables has no text of its own, and the
+        // office's own reading of it would end the office.
+        if (FindMainTextStart(model).paragraph.is())
+            text = Normalised(MainText(model)->getString());
     });
     return text;
 }
@@ -198,8 +274,7 @@ void UnoTextControl::setDocumentText(const QString& value)
     OfficeDocument& doc = d->document();
     d->run(doc, QStringLiteral("replacing the text"), [&](const Reference<css::lang::XComponent>& model) {
         Reference<css::text::XText> text = MainText(model);
-        Reference<css::text::XTextCursor> cursor = text->createTextCursor();
-        cursor->gotoStart(false);
+        Reference<css::text::XTextCursor> cursor = MainTextStartCursor(model);
         cursor->gotoEnd(true);
         cursor->setString(rtl::OUString());
         InsertLines(text, cursor, value);
@@ -303,7 +378,7 @@ TextControlData UnoTextControl::SelectedFormattedText() const
             ->select(Any(Reference<css::text::XTextRange>(d->selectionCursor(model).get())));
         piece->transferable = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
                                   ->getTransferable();
-    });
+    }, OfficeView::Needed);
     // Data holds a piece only when there is one.
     if (piece->transferable.is())
         data.d = piece;
@@ -327,12 +402,10 @@ void UnoTextControl::setSelectedFormattedText(const TextControlData& data)
         // The caret stands after the inserted piece; count the text before it.
         Reference<css::text::XTextRange> viewCursor(
             Reference<css::text::XTextViewCursorSupplier>(controller, UNO_QUERY_THROW)->getViewCursor(), UNO_QUERY_THROW);
-        Reference<css::text::XText> text = MainText(model);
-        Reference<css::text::XTextCursor> before = text->createTextCursor();
-        before->gotoStart(false);
+        Reference<css::text::XTextCursor> before = MainTextStartCursor(model);
         before->gotoRange(viewCursor->getStart(), true);
         caret = static_cast<int>(Normalised(before->getString()).size());
-    });
+    }, OfficeView::Needed);
     d->selStart = caret;
     d->selLength = 0;
     d->documentChanged();
@@ -394,7 +467,7 @@ int UnoTextControl::ReplaceText(const QString& find, const QString& replacement,
         // of two overlapping places, the later one is taken.
         options->setPropertyValue(rtl::OUString("SearchBackwards"), Any(true));
         found = replaceable->findAll(search);
-    });
+    }, OfficeView::Needed); // the office finds nothing in a document it has not laid out
     const int total = found.is() ? int(found->getCount()) : 0;
     // Every place was found before the first replacement, so no
     // replacement is searched again; from the last on, each leaves the

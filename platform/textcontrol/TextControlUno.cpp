@@ -87,9 +87,10 @@ OfficeDocument& UnoTextControl::Private::document()
 }
 
 void UnoTextControl::Private::run(OfficeDocument& d, const QString& what,
-                               const std::function<void(const Reference<css::lang::XComponent>&)>& fn) const
+                               const std::function<void(const Reference<css::lang::XComponent>&)>& fn,
+                               OfficeView view) const
 {
-    const OfficeStatus status = RunOnDocument(d, what, fn);
+    const OfficeStatus status = RunOnDocument(d, what, fn, view);
     if (!status.ok())
         raiseFor(status);
 }
@@ -276,7 +277,7 @@ int UnoTextControl::PageCount() const
         Reference<css::text::XPageCursor> pageCursor(views->getViewCursor(), UNO_QUERY_THROW);
         pageCursor->jumpToLastPage();
         pages = pageCursor->getPage();
-    });
+    }, OfficeView::Needed);
     return pages;
 }
 

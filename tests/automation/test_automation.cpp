@@ -106,30 +106,51 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("logged"); // /L is given: the log says why
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("blanks only") << QStringLiteral("   ") << false;
-        QTest::newRow("no task") << QStringLiteral("/L {log} /P") << true;
-        QTest::newRow("a missing input") << QStringLiteral("/S {in}/missing.pdf /T {out}/x.png /L {log}") << true;
-        QTest::newRow("an open quote") << QStringLiteral("/S '{in}/a.pdf /T {out}/x.png") << false;
-        QTest::newRow("the automation start") << QStringLiteral("-Embedding") << false;
+        QTest::addColumn<QString>("said"); // the log's line before the last
+        QTest::newRow("empty") << QString() << false << QString();
+        QTest::newRow("blanks only") << QStringLiteral("   ") << false << QString();
+        QTest::newRow("no task") << QStringLiteral("/L {log} /P") << true << QStringLiteral("Input File has not been specified.");
+        QTest::newRow("a missing input") << QStringLiteral("/S {in}/missing.pdf /T {out}/x.png /L {log}") << true
+                                         << QStringLiteral("Input File {in}/missing.pdf does not exist.");
+        // A call's settings file is its own: one that cannot be read is no
+        // reason to run with the default settings.
+        QTest::newRow("a missing settings file")
+            << QStringLiteral("/S {pdf} /T {out}/x.png /I {in}/missing.ini /L {log}") << true
+            << QStringLiteral("The settings file that /I names does not exist: {in}/missing.ini");
+        QTest::newRow("a folder as the settings file") << QStringLiteral("/S {pdf} /T {out}/x.png /I {in} /L {log}") << true
+                                                       << QStringLiteral("The settings file that /I names is a folder: {in}");
+        QTest::newRow("an open quote") << QStringLiteral("/S '{in}/a.pdf /T {out}/x.png") << false << QString();
+        QTest::newRow("the automation start") << QStringLiteral("-Embedding") << false << QString();
     }
 
     void invalidCommandsAreRefused()
     {
         QFETCH(QString, command);
         QFETCH(bool, logged);
+        QFETCH(QString, said);
         Server& server = shared();
         const QString log = server.path("out/invalid.log");
         QFile::remove(log);
-        command.replace("{log}", quoted(log)).replace("{in}", server.path("in")).replace("{out}", server.path("out"));
+        const auto fill = [&](QString text) {
+            return text.replace("{log}", quoted(log))
+                .replace("{pdf}", quoted(testutil::corpusFile(kFourPages)))
+                .replace("{in}", server.path("in"))
+                .replace("{out}", server.path("out"));
+        };
+        command = fill(command);
+        said = fill(said);
 
         const CallResult r = callServer(*m_listener, command);
 
         QCOMPARE(r.errorName, QString());
         QCOMPARE(r.code, -3);
         QCOMPARE(r.events, (QStringList{"OnError -3 Invalid or missing required command line argument(s)", "reply"}));
-        if (logged)
-            QCOMPARE(logLines(log).last(), QStringLiteral("Missing required or invalid command line argument(s)"));
+        if (logged) {
+            const QStringList lines = logLines(log);
+            QCOMPARE(lines.last(), QStringLiteral("Missing required or invalid command line argument(s)"));
+            QCOMPARE(lines.at(lines.size() - 2), said);
+        }
+        QVERIFY(!QFileInfo::exists(server.path("out/x.png")));
     }
 
     void failingConversionSendsItsError()

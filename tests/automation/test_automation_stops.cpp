@@ -2,8 +2,9 @@
 // in progress: the run stops before its next file, the document in flight
 // is finished with all its pages, the log says the run was stopped after
 // the lines of the items that failed before, and a program a launch task
-// waits for is ended rather than reported as timed out. The real server on
-// the test's own session bus; pages read back by an independent reader.
+// waits for is ended rather than reported as timed out. A stop signal to
+// the server stops its run as well, and ends it. The real server on the
+// test's own session bus; pages read back by an independent reader.
 #include "AutomationClient.h"
 #include "SpecialTestSupport.h"
 #include "StoppedRunLog.h"
@@ -152,6 +153,30 @@ private slots:
         QVERIFY(program > 0);
         QTRY_VERIFY2_WITH_TIMEOUT(processEnded(program), "the launched program runs on", 10000);
         QCOMPARE(stoppedrun::itemLines(log, kStopLine), QStringList{stoppedrun::kStoppedLaunchLine});
+    }
+
+    // A stop signal to the server while a call runs a job of 200,000
+    // tasks, each failing at once: the run stops between two of them, far
+    // from all run, its log says so, the caller is answered that the run
+    // failed, and the server ends with 128 + the signal.
+    void aSignalStopsTheRunAndEndsTheServer()
+    {
+        constexpr int kTasks = 200000;
+        Server server;
+        QVERIFY(server.start());
+        const QString job = server.path("in/big.krj");
+        const QString log = server.path("out/big.log");
+        QVERIFY(testutil::writeFile(job, stoppedrun::selfStoppingJob(server.path("in"), kTasks, 31000)));
+        OnErrorListener listener(QDBusConnection::sessionBus());
+
+        const CallResult result = callServer(listener, QStringLiteral("/J %1 /L %2").arg(quoted(job), quoted(log)));
+
+        QCOMPARE(server.waitForEnd(240000), 128 + SIGTERM);
+        QVERIFY2(result.finished, qPrintable(result.events.join(u'\n')));
+        QCOMPARE(result.code, -4);
+        const QStringList items = stoppedrun::itemLines(log, stoppedrun::kSignalLine);
+        QCOMPARE(items.filter(QStringLiteral("Exit Code: 0 - /bin/sh")).size(), 1);
+        QVERIFY2(items.size() >= 31000 && items.size() < kTasks / 2, qPrintable(QString::number(items.size())));
     }
 };
 

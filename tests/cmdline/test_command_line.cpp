@@ -258,8 +258,8 @@ private slots:
         QTest::newRow("marker in lower case runs the job") << L{"/J", "{d}/in/job#open.krj"}
             << L{"O=0", "command-line mode=1"} << true;
         QTest::newRow("/O opens the job") << L{"/J", "{d}/in/job.krj", "/O"} << L{"O=1", "command-line mode=0"} << true;
-        QTest::newRow("/O without a job") << L{"/O", "/S", "{d}/in/a.doc", "/T", "{d}/out/a.jpg"}
-            << L{"O=1", "command-line mode=1"} << true;
+        QTest::newRow("/O without a job is refused") << L{"/O", "/S", "{d}/in/a.doc", "/T", "{d}/out/a.jpg"}
+            << L{"O=1", "command-line mode=1"} << false;
         QTest::newRow("missing job") << L{"/J", "{d}/in/none.krj"} << L{"J={d}/in/none.krj"} << false;
         QTest::newRow("passwords") << L{"/Z", "\"open", "sesame\"", "/W", "se\"cr\"et"}
             << L{"Z=open sesame", "W=secret", "PDF override=1"} << false;
@@ -364,7 +364,7 @@ private slots:
         MainFormState form;
         QCOMPARE(RunCommandLine(form, {"/V"}), -3);
         QVERIFY(!G_bPostErrorLevel);
-        QCOMPARE(sink.texts, (QStringList{"Input File  does not exist.",
+        QCOMPARE(sink.texts, (QStringList{"Input File has not been specified.",
                                           "Missing required or invalid command line argument(s)"}));
     }
 
@@ -502,16 +502,14 @@ private slots:
         QVERIFY(m_opener.opened.first().toLocalFile().endsWith(QStringLiteral("/help/command-line.html")));
     }
 
-    void helpFallsBackToTheOnlinePage()
+    // /? amid a task opens the page and leaves the task as it is.
+    void helpAmidATaskLeavesTheTask()
     {
         InitHelpFile(QStringLiteral("English"));
-        m_opener.refuse = true;
         MainFormState form;
         clsConversionOptions o;
         QVERIFY(ParseCommandLine(d(QStringList{"/S", "{d}/in/a.doc", "/?", "/T", "{d}/out/a.jpg"}), o, form));
-        QCOMPARE(m_opener.opened.size(), 2);
-        QCOMPARE(m_opener.opened.last().toString(),
-                 OnlineHelpSite() + QStringLiteral("/KRJ/QVIM/English/WebHelpNew/QVIM/Helpful_Hints_For_Creating_a_Command_Line.htm"));
+        QCOMPARE(m_opener.opened.size(), 1);
     }
 
     void windowedStartShowsTheWindow()
@@ -535,6 +533,7 @@ private slots:
             return -4;
         };
         G_IniFilePath = QStringLiteral("/default.ini");
+        QVERIFY(testutil::writeFile(d("{d}/other.ini"), "[frmMain]\r\n"));
         MainFormState form;
         const QStringList arguments = d(QStringList{"/S", "in/a.doc", "/T", "out/a.jpg", "/I", "other.ini", "/P"});
         QCOMPARE(RunCommandLine(form, arguments, hooks), -4);

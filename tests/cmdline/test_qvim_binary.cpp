@@ -86,14 +86,15 @@ public:
         return files;
     }
 
-    // An xdg-open of our own before the system's on PATH: it writes the
-    // address it was given to `record` and ends with `status`.
+    // An xdg-open of our own before the system's on PATH: it adds the
+    // address it was given to `record`, a line for each call, and ends with
+    // `status`.
     void useOpener(int status, const QString& record = QString())
     {
         const QString bin = path("bin");
         QDir().mkpath(bin);
         const QString script = bin + "/xdg-open";
-        testutil::writeFile(script, "#!/bin/sh\n" + (record.isEmpty() ? QByteArray() : "printf '%s' \"$1\" > '" + record.toUtf8() + "'\n")
+        testutil::writeFile(script, "#!/bin/sh\n" + (record.isEmpty() ? QByteArray() : "printf '%s\\n' \"$1\" >> '" + record.toUtf8() + "'\n")
                                         + "exit " + QByteArray::number(status) + "\n");
         QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
         setEnvironment("PATH", bin + u':' + qEnvironmentVariable("PATH"));
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.at(0), QStringLiteral("-----------------------------qvim-------"));
         QVERIFY2(lines.at(1).startsWith(QStringLiteral("Date: ")), qPrintable(lines.at(1)));
-        QCOMPARE(lines.mid(2), (QStringList{"Input File  does not exist.",
+        QCOMPARE(lines.mid(2), (QStringList{"Input File has not been specified.",
                                             "Missing required or invalid command line argument(s)", ""}));
         QVERIFY2(!testutil::readFile(user.path("work/run.log")).contains('\r'), "the log file holds a CR");
         // With /L the file has the lines; standard error stays quiet.
@@ -507,7 +508,7 @@ private slots:
         QVERIFY(out.contains(QRegularExpression("\n  252 +At least one item failed")));
         const QString page = kSourceData + "/help/command-line.html";
         QVERIFY2(out.contains(page), run.out.constData());
-        QCOMPARE(QString::fromUtf8(testutil::readFile(opened)), page);
+        QCOMPARE(QString::fromUtf8(testutil::readFile(opened)), page + u'\n');
         QCOMPARE(user.configFiles(), before);
         QVERIFY(!QFile::exists(user.path("work/out.png")));
     }
@@ -525,23 +526,124 @@ private slots:
         QVERIFY(user.configFiles().isEmpty());
     }
 
-    // When the opener cannot show the page (it ends with a status other than
-    // 0), the program names the page itself, for /? and for --help.
-    void failingOpenerNamesThePage_data()
+    // /? opens the command-line help page once, however often the line asks,
+    // and ends as a line without a task (253 with /P) without a word about
+    // inputs or arguments; --help prints the summary and ends with 0. When
+    // the opener cannot show the page (it ends with a status other than 0),
+    // the program names the page itself, once, and opens nothing else.
+    void helpOpensThePageOnce_data()
     {
-        QTest::addColumn<QString>("argument");
-        QTest::newRow("/?") << "/?";
-        QTest::newRow("--help") << "--help";
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<int>("status");
+        QTest::newRow("/?") << QStringList{"/?", "/P"} << 0 << 253;
+        QTest::newRow("/? twice, with a log") << QStringList{"/?", "/L", "run.log", "/?", "/P"} << 0 << 253;
+        QTest::newRow("/?, no program shows the page") << QStringList{"/?", "/P"} << 3 << 253;
+        QTest::newRow("--help, no program shows the page") << QStringList{"--help"} << 3 << 0;
     }
 
-    void failingOpenerNamesThePage()
+    void helpOpensThePageOnce()
     {
-        QFETCH(QString, argument);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, opener);
+        QFETCH(int, status);
         User user;
-        user.useOpener(3);
-        const Run run = user.run({argument});
-        const QString said = "The help page could not be opened. It is here: " + kSourceData + "/help/command-line.html";
-        QVERIFY2(QString::fromUtf8(run.err).contains(said), run.err.constData());
+        const QString opened = user.path("opened.txt");
+        user.useOpener(opener, opened);
+        const Run run = user.run(arguments);
+        QCOMPARE(run.status, status);
+        const QString page = kSourceData + "/help/command-line.html";
+        QCOMPARE(QString::fromUtf8(testutil::readFile(opened)), page + u'\n');
+        const QString err = QString::fromUtf8(run.err);
+        if (opener == 0)
+            QVERIFY2(err.isEmpty(), run.err.constData());
+        else
+            QCOMPARE(err, "The help page could not be opened. It is here: " + page + u'\n');
+        if (arguments.contains("/L")) {
+            const QStringList lines = QString::fromUtf8(testutil::readFile(user.path("work/run.log"))).split(u'\n');
+            QCOMPARE(lines.size(), 3); // the header alone
+            QVERIFY2(lines.at(1).startsWith(QStringLiteral("Date: ")), qPrintable(lines.at(1)));
+        }
+    }
+
+    // /O opens a job of /J in the window; without one the line is refused
+    // saying so, whatever else it holds, and no window is asked for.
+    void openWithoutAJobSaysItNeedsOne_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("/O alone") << QStringList{"/O", "/P"};
+        QTest::newRow("/O with a task") << QStringList{"/O", "/S", "in.pdf", "/T", "out.png", "/P"};
+    }
+
+    void openWithoutAJobSaysItNeedsOne()
+    {
+        QFETCH(QStringList, arguments);
+        User user;
+        QVERIFY(testutil::writeFile(user.path("work/in.pdf"), "x"));
+        user.setEnvironment("QT_QPA_PLATFORM", "offscreen");
+        const Run run = user.run(arguments);
+        QCOMPARE(run.status, 253);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 "/O opens a conversion job file in the window, and the command line names none: give the job file "
+                 "with /J.\nMissing required or invalid command line argument(s)\n");
+        QVERIFY(!QFile::exists(user.path("work/out.png")));
+    }
+
+    // A settings file of /I that cannot be read refuses the line, on
+    // standard error and in the log: run with the default settings, a part
+    // of a job would lose the passwords, moves and page settings it was
+    // given. The file is left as it was.
+    void unusableSettingsFileOfIRefusesTheLine_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("logged");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing") << "missing" << true << "The settings file that /I names does not exist: ";
+        QTest::newRow("missing, no log") << "missing" << false << "The settings file that /I names does not exist: ";
+        QTest::newRow("a folder") << "folder" << true << "The settings file that /I names is a folder: ";
+        QTest::newRow("a pipe") << "pipe" << true << "The settings file that /I names is not a regular file: ";
+        QTest::newRow("not text") << "binary" << true
+                                  << "The settings file that /I names is not a settings file (it is not text): ";
+    }
+
+    void unusableSettingsFileOfIRefusesTheLine()
+    {
+        TESSAVIEW_REQUIRE_CORPUS("pdf/minimal-document.pdf");
+        QFETCH(QString, kind);
+        QFETCH(bool, logged);
+        QFETCH(QString, said);
+        User user;
+        const QString settings = user.path("work/settings.ini");
+        const QByteArray binary = QByteArray("[frmMain]\r\nsVyxPDFUserPassword=x\r\n") + QByteArray(64, '\0');
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(settings));
+        else if (kind == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0);
+        else if (kind == QLatin1String("binary"))
+            QVERIFY(testutil::writeFile(settings, binary));
+        QStringList arguments{"/S", testutil::corpusFile("pdf/minimal-document.pdf"), "/T", "out.png", "/I", "settings.ini", "/P"};
+        if (logged)
+            arguments << "/L" << "run.log";
+        const Run run = user.run(arguments);
+        QCOMPARE(run.status, 253);
+        QVERIFY(!QFile::exists(user.path("work/out.png")));
+        const QString line = said + settings;
+        const QString err = QString::fromUtf8(run.err);
+        QCOMPARE(err.count(line), 1);
+        QVERIFY2(!err.contains(QLatin1String("default settings")), run.err.constData());
+        if (logged) {
+            QCOMPARE(err, "qvim: " + line + u'\n');
+            const QStringList lines = QString::fromUtf8(testutil::readFile(user.path("work/run.log"))).split(u'\n');
+            QCOMPARE(lines.mid(2), (QStringList{line, "Missing required or invalid command line argument(s)", ""}));
+        } else {
+            QCOMPARE(err, line + "\nMissing required or invalid command line argument(s)\n");
+        }
+        if (kind == QLatin1String("missing"))
+            QVERIFY(!QFileInfo::exists(settings));
+        else if (kind == QLatin1String("binary"))
+            QCOMPARE(testutil::readFile(settings), binary);
+        else
+            QCOMPARE(QFileInfo(settings).isDir(), kind == QLatin1String("folder"));
     }
 
     // A line without a switch names no task, and says so instead of naming
@@ -613,11 +715,11 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("missingInput");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("German") << "German" << "Datum: " << "Eingabedatei  existiert nicht."
+        QTest::newRow("German") << "German" << "Datum: " << "Es wurde keine Eingabedatei angegeben."
                                 << "Erforderliche Befehlszeilenargumente fehlen oder sind ungültig";
-        QTest::newRow("French") << "French" << "Date: " << "Fichier d'entrée  n'existe pas."
+        QTest::newRow("French") << "French" << "Date: " << "Aucun fichier d'entrée n'a été indiqué."
                                 << "Argument(s) de ligne de commande manquant(s) ou non valide(s)";
-        QTest::newRow("Japanese") << "Japanese" << "日付: " << "入力ファイル  は存在しません。"
+        QTest::newRow("Japanese") << "Japanese" << "日付: " << "入力ファイルが指定されていません。"
                                   << "必須のコマンドライン引数がないか、無効です";
     }
 

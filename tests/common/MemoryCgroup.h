@@ -25,6 +25,11 @@ class MemoryCgroup
 public:
     explicit MemoryCgroup(qint64 megabytes)
     {
+        if (sanitizerKeepsMemory()) {
+            m_reason = QStringLiteral("the program is built with AddressSanitizer, whose shadow and quarantine "
+                                      "take memory a user's run does not have");
+            return;
+        }
         QString parent;
         if (QFile::exists(QStringLiteral("/sys/fs/cgroup/cgroup.controllers"))) {
             parent = QStringLiteral("/sys/fs/cgroup") + ownPath(QStringLiteral("0"), QString());
@@ -115,6 +120,21 @@ public:
     }
 
 private:
+    static constexpr bool sanitizerKeepsMemory()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        return true;
+#else
+        return false;
+#endif
+#else
+        return false;
+#endif
+    }
+
     static int& counter()
     {
         static int n = 0;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <linux/capability.h>
 #include <memory>
+#include <utility>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -143,8 +144,7 @@ public:
     // included, by name.
     QStringList entries(const QString& folder) const
     {
-        return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+        return testutil::folderEntries(path(folder));
     }
 
     QString log(const QString& name) const { return QString::fromUtf8(testutil::readFile(path(name))); }
@@ -152,6 +152,23 @@ public:
     QStringList logLines(const QString& log) const
     {
         return QString::fromUtf8(testutil::readFile(path(log))).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Runs this user's command line and `other`'s `otherArguments` at the
+    // same time and gives both exit statuses as run() does.
+    std::pair<int, int> runBeside(const QStringList& arguments, const QvimUser& other,
+                                  const QStringList& otherArguments) const
+    {
+        QProcess mine;
+        QProcess theirs;
+        const bool started = start(mine, arguments) && other.start(theirs, otherArguments);
+        const auto status = [started](QProcess& process) {
+            if (!started || !process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit)
+                return -1000;
+            return process.exitCode();
+        };
+        const int first = status(mine);
+        return {first, status(theirs)};
     }
 
 private:

@@ -1,7 +1,8 @@
 #pragma once
 // The /L log of a run of the real program that a stop ended from outside (a
 // signal, the automation caller gone): the lines of the items, then the
-// stop's line, then the time line.
+// stop's line, then the time line. And a job that stops itself.
+#include "SpecialTestSupport.h"
 #include "TestUtil.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace stoppedrun {
 // The line of the launch item of a job whose program ("/bin/sh", task 1)
 // the stop ended.
 inline const QString kStoppedLaunchLine =
-    QStringLiteral("Job # 1  The run was stopped before the program ended; the program was ended. - /bin/sh");
+    QStringLiteral("Job # 1  The run was stopped before the program ended; the program and the processes it started were ended. - /bin/sh");
 
 // The lines of the items of the run logged in `logPath`, after checking that
 // the log's header (a line of dashes, the date) opens them and that
@@ -35,6 +36,30 @@ inline bool isOpenFailure(const QString& line, const QString& input)
 {
     return line.startsWith(QStringLiteral("Job # 1  Unable to open the input file."))
            && line.endsWith(QStringLiteral(" - ") + input);
+}
+
+// The line a run that a stop signal ended writes before its time line.
+inline const QString kSignalLine =
+    QStringLiteral("The run was stopped by a signal before the job was complete: SIGTERM");
+
+// A job of `tasks` tasks in `folder`, each failing at once on a missing
+// input, but task `stopper`: a launch of a shell that sends SIGTERM to the
+// program running the job (its parent) a moment after it ended.
+inline QByteArray selfStoppingJob(const QString& folder, int tasks, int stopper)
+{
+    QByteArray job;
+    for (int i = 1; i <= tasks; ++i) {
+        if (i == stopper)
+            job += specialtest::launchTaskLine(i, QStringLiteral("/bin/sh"),
+                                               QStringLiteral("-c '(sleep 0.2; kill -TERM $PPID) &'"), -1);
+        else
+            job += specialtest::jobLine({QStringLiteral("1-1^0^FALSE^75^100^0^0^0^"), QString(), QString::number(i),
+                                         QStringLiteral("C"), folder + QStringLiteral("/missing-%1.pdf").arg(i),
+                                         QStringLiteral("12"), QStringLiteral("PDF"),
+                                         folder + QStringLiteral("/out-%1.png").arg(i), QStringLiteral("8"),
+                                         QStringLiteral("png"), QString()});
+    }
+    return job + specialtest::jobEndLine();
 }
 
 } // namespace stoppedrun

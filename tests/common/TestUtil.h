@@ -30,6 +30,12 @@ inline QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+// Everything in a folder, hidden files and sockets included, by name.
+inline QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 // Writes `bytes` to a file `name` at the end of a chain of folders below
 // `root` whose path is longer than a program may open by name (PATH_MAX),
 // made folder by folder through their descriptors. Returns the file's path

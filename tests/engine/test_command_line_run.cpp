@@ -7,6 +7,7 @@
 #include "startup/CommandLineRun.h"
 #include "core/FileTypes.h"
 #include "engine/LogRows.h"
+#include "engine/TaskRunners.h"
 #include "jobs/JobFiles.h"
 
 #include <QDir>
@@ -178,6 +179,12 @@ private slots:
         QTest::newRow("a launch that exits with 3 fails")
             << QStringList{"/in/b=3"} << QStringList{"Job # 2  Exit Code: 3 - /in/b"} << runcode::RunFailed
             << QStringList{"/in/b"};
+        // The tasks after it do not run: /in/c would fail if it ran.
+        QTest::newRow("an item that cannot go on ends the job")
+            << QStringList{"/in/b=stop", "/in/c=-"}
+            << QStringList{"Job # 2  bad - /in/b",
+                           "The run was ended by the last item above, which could not go on; nothing after it was run."}
+            << runcode::RunFailed << QStringList{"/in/b"};
         QTest::newRow("only failed items go into the /B job")
             << QStringList{"/in/a=0", "/in/b=-"}
             << QStringList{"Job # 1  Exit Code: 0 - /in/a", "Job # 2  bad - /in/b"} << runcode::RunFailed
@@ -200,8 +207,8 @@ private slots:
             outcome[f.section(u'=', 0, 0)] = f.section(u'=', 1);
         h.engine.performBlock = [&](int row, clsConversionOptions& task) {
             const QString what = outcome.value(task.sOriginalFile);
-            if (what == "-") {
-                task.lErr = -13;
+            if (what == "-" || what == "stop") {
+                task.lErr = what == "-" ? -13 : kStopCode;
                 task.sErr = "bad " + task.sOriginalFile;
                 LogConversionError(h.form, row, task);
                 return task.lErr;
@@ -230,6 +237,35 @@ private slots:
                 inputs << reread.form.fgToDo.TextMatrix(r, todocol::Input);
             QCOMPARE(inputs, failedJobInputs);
         }
+    }
+
+    // The time line counts the whole run: the job file's load as well as
+    // its tasks.
+    void theTimeLineCountsTheJobsLoad()
+    {
+        QTemporaryDir dir;
+        const QString job = dir.filePath("job.krj");
+        QStringList inputs;
+        for (int i = 1; i <= 2500; ++i)
+            inputs << QStringLiteral("/in/%1").arg(i);
+        writeJob(job, inputs);
+        EngineHarness h;
+        G_bCommandLineMode = true;
+        // The clock moves on while the job loads, and while each task runs.
+        h.onDoEvents = [&] {
+            if (h.form.bLoadingJobFile)
+                h.clock += 2000;
+        };
+        h.engine.performBlock = [&](int, clsConversionOptions&) {
+            h.clock += 2;
+            return 0;
+        };
+        clsConversionOptions o = jobLine(job, dir.filePath("run.log"));
+
+        QCOMPARE(RunParsedCommandLine(h.engine, o), runcode::Success);
+
+        QCOMPARE(logLines(dir.filePath("run.log")),
+                 (QStringList{QStringLiteral("Conversion Successful"), QStringLiteral("Time to complete job: ") + FormatSeconds(9.0)}));
     }
 
     void failedJobThatCannotBeWrittenIsLogged()

@@ -152,40 +152,51 @@ private slots:
         QCOMPARE(h.panels[statuspanel::RunState].contains(QStringLiteral("100")), !commandLine);
     }
 
-    // A task that asks for the job to end ends it; a failure, whatever its
-    // code (-1 included), fails its own row and the job goes on.
-    void onlyAStopRequestEndsTheJob_data()
+    // A task that returns the stop code is marked failed and ends the job:
+    // no later task runs, and no sign of a finished run follows. Any other
+    // failure fails its own row and the job goes on.
+    void theStopCodeEndsTheJob_data()
     {
-        QTest::addColumn<bool>("stop");
-        QTest::newRow("a failure of -1") << false;
-        QTest::newRow("a stop request") << true;
+        QTest::addColumn<int>("code");
+        QTest::newRow("the stop code") << kStopCode;
+        QTest::newRow("another failure") << -2;
     }
 
-    void onlyAStopRequestEndsTheJob()
+    void theStopCodeEndsTheJob()
     {
-        QFETCH(bool, stop);
+        QFETCH(int, code);
+        const bool stops = code == kStopCode;
         EngineHarness h;
         FakeBlocks blocks(h);
         h.addTask("/in/a");
         h.addTask("/in/b");
         h.addTask("/in/c");
-        blocks.behaviours["/in/b"] = [&h, stop](clsConversionOptions& t) {
-            h.engine.bStopJob = stop;
-            return fail(t, -1, "FILE_RENAME_ERROR");
-        };
+        blocks.behaviours["/in/b"] = [code](clsConversionOptions& t) { return fail(t, code, "FILE_RENAME_ERROR"); };
 
-        ConversionJobBegin(h.engine);
+        QCOMPARE(ConversionJobBegin(h.engine), !stops);
 
-        if (stop) {
+        if (stops) {
             QCOMPARE(blocks.inputs(), (QStringList{"/in/a", "/in/b"}));
             QCOMPARE(h.passMarks(), (QStringList{"+", "-", ""}));
+            QCOMPARE(h.engine.lStopCodeRow, 2);
         } else {
             QCOMPARE(blocks.inputs(), (QStringList{"/in/a", "/in/b", "/in/c"}));
             QCOMPARE(h.passMarks(), (QStringList{"+", "-", "+"}));
+            QCOMPARE(h.engine.lStopCodeRow, 0);
         }
-        QCOMPARE(h.timerEnabled, !stop);
-        QCOMPARE(h.panels[statuspanel::RunState].contains(QStringLiteral("Percent")), !stop);
+        QCOMPARE(h.panels[statuspanel::Status], QStringLiteral("!!! Error:  FILE_RENAME_ERROR"));
+        QCOMPARE(h.timerEnabled, !stops);
+        QCOMPARE(h.panels[statuspanel::RunState].contains(QStringLiteral("Percent")), !stops);
+        // Ended, not paused.
+        QVERIFY(!h.panels[statuspanel::RunState].contains(QStringLiteral("Pause")));
         QVERIFY(!h.form.bRunning);
+
+        // The next run goes on after the row that ended the job.
+        blocks.calls.clear();
+        blocks.behaviours.clear();
+        QVERIFY(ConversionJobBegin(h.engine));
+        QCOMPARE(blocks.inputs(), stops ? QStringList{"/in/c"} : (QStringList{"/in/a", "/in/b", "/in/c"}));
+        QCOMPARE(h.engine.lStopCodeRow, 0);
     }
 
     void reloadRowContinuesAtRowOneOfTheNextSlice()

@@ -78,6 +78,13 @@ private slots:
         QTest::newRow("before a colon") << "Cannot read /in/a b.rtf: Permission denied" << "Cannot read: Permission denied";
         QTest::newRow("at the start") << "/in/a b.rtf: no objects found" << "No objects found";
         QTest::newRow("in quotes") << "Unable to open '/in/a b.rtf' now" << "Unable to open now";
+        QTest::newRow("in brackets before the reason")
+            << " Unable to open input file. Check file format. Could be a sharing violation: (/in/a b.rtf) - No such "
+               "file or directory"
+            << " Unable to open input file. Check file format. Could be a sharing violation - No such file or directory";
+        QTest::newRow("in brackets at the end")
+            << " Unable to open input file. Check file format. Could be a sharing violation: (/in/a b.rtf)"
+            << " Unable to open input file. Check file format. Could be a sharing violation";
         QTest::newRow("after a gerund") << "The office hung while loading /in/a b.rtf and was stopped."
                                         << "The office hung while loading it and was stopped.";
         QTest::newRow("starting the reason") << "Unable to launch application. - /in/a b.rtf: No such file or directory"

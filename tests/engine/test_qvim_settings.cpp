@@ -201,7 +201,8 @@ private slots:
     // A settings file that is not text: the run says so on standard error,
     // naming the file, keeps it byte for byte beside the fresh one and
     // converts with the default settings, which keep the input. The file
-    // of /I is named as well and left as it is.
+    // of /I is named as well and left as it is, and the line is refused:
+    // the settings it was given are not there.
     void damagedSettingsFileIsReportedAndKept_data()
     {
         QTest::addColumn<bool>("fromI");
@@ -226,18 +227,23 @@ private slots:
             arguments << "/I" << file;
 
         const QvimRun run = user.run(arguments);
-        QCOMPARE(run.status, 0);
-        QCOMPARE(identifiedFormat(user.path("out/One.png")), QStringLiteral("PNG"));
-        QVERIFY(QFileInfo::exists(user.path("in/One.pdf"))); // the default keeps the input
-
-        QVERIFY2(run.err.contains(QStringLiteral("The settings file could not be read (it is not a settings file): ")
-                                  + file),
-                 qPrintable(run.err));
-        QCOMPARE(run.err.count(QStringLiteral("could not be read")), 1);
+        QVERIFY(QFileInfo::exists(user.path("in/One.pdf")));
         if (fromI) {
+            QCOMPARE(run.status, 253);
+            QVERIFY(user.entries("out").isEmpty());
+            QVERIFY2(run.err.contains(QStringLiteral("The settings file that /I names is not a settings file (it is not "
+                                                     "text): ")
+                                      + file),
+                     qPrintable(run.err));
             QVERIFY(stateOf(file) == before);
             QVERIFY(!QFileInfo::exists(file + QStringLiteral(".damaged")));
         } else {
+            QCOMPARE(run.status, 0);
+            QCOMPARE(identifiedFormat(user.path("out/One.png")), QStringLiteral("PNG"));
+            QVERIFY2(run.err.contains(QStringLiteral("The settings file could not be read (it is not a settings file): ")
+                                      + file),
+                     qPrintable(run.err));
+            QCOMPARE(run.err.count(QStringLiteral("could not be read")), 1);
             const QString kept = file + QStringLiteral(".damaged");
             QVERIFY2(run.err.contains(QStringLiteral("It was kept as: ") + kept), qPrintable(run.err));
             QCOMPARE(testutil::readFile(kept), damaged);

@@ -238,32 +238,33 @@ private slots:
         QCOMPARE(items.calls[2].progress, QStringLiteral(" 30.0 Percent Complete "));
     }
 
-    // An item that asks for the job to end ends its task after it; an item
-    // that fails with -1 fails alone and the task goes on.
-    void onlyAStopRequestEndsTheTask_data()
+    // An item that returns the stop code is logged and ends its task at
+    // once; an item that fails otherwise fails alone and the task goes on.
+    void theStopCodeEndsTheTask_data()
     {
-        QTest::addColumn<bool>("stop");
+        QTest::addColumn<int>("code");
         QTest::addColumn<int>("items");
-        QTest::newRow("a failure of -1") << false << 3;
-        QTest::newRow("a stop request") << true << 2;
+        QTest::newRow("the stop code") << kStopCode << 2;
+        QTest::newRow("another failure") << -2 << 3;
     }
 
-    void onlyAStopRequestEndsTheTask()
+    void theStopCodeEndsTheTask()
     {
-        QFETCH(bool, stop);
+        QFETCH(int, code);
         QFETCH(int, items);
         BlockRig rig({"@/in/a.pdf", "@/in/b.pdf", "@/in/c.pdf"});
         auto& [tree, h, fakes] = rig;
-        fakes.behaviours["b.pdf"] = [&h = h, stop](clsConversionOptions& i) {
-            h.engine.bStopJob = stop;
-            return fail(i, -1, "FILE_RENAME_ERROR");
-        };
+        fakes.behaviours["b.pdf"] = [code](clsConversionOptions& i) { return fail(i, code, "FILE_RENAME_ERROR"); };
         clsConversionOptions task = conversionTask(tree.at("@/in/*.pdf"), tree.at("@/out/*.png"));
 
-        QCOMPARE(PerformBlock(h.engine, 1, task), -1);
+        QCOMPARE(PerformBlock(h.engine, 1, task), code);
         QCOMPARE(fakes.calls.size(), items);
         QCOMPARE(h.logRows(), 1);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Input), tree.at("@/in/b.pdf"));
+        QCOMPARE(task.lErr, code);
         QCOMPARE(task.sErr, QStringLiteral("FILE_RENAME_ERROR"));
+        // A stop code ends the walk, not a Pause: the task is not resumed.
+        QCOMPARE(h.engine.lResumeFileIndex, 0);
     }
 
     void inputsThatCannotBeListedOrMatchNothing()

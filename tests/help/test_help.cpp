@@ -101,8 +101,6 @@ private slots:
             << true << false << helpcontext::CommandLine << QString() << true << 1;
         QTest::newRow("unknown context") << false << false << 4711 << topic << false << 1;
         QTest::newRow("unknown context, no topic page") << false << false << 4711 << QString() << true << 1;
-        QTest::newRow("browser refuses the local page")
-            << false << true << helpcontext::ProgramOptions << topic << false << 2;
     }
 
     void fallsBackToTheOnlinePage()
@@ -125,6 +123,16 @@ private slots:
         const QUrl expected(expectStartPage ? G_sOnlineHelpPage : topicPage);
         QCOMPARE(opener.opened.last(), expected);
         QVERIFY(!expected.isLocalFile());
+    }
+
+    // A local page that no program could show is not followed by the online
+    // page, which would go to the same program: the page is tried once.
+    void aLocalPageNoProgramShowsIsTriedOnce()
+    {
+        useDataFolder(kSourceData);
+        opener.refuseLocalPages = true;
+        ShowHelpTopic(helpcontext::ProgramOptions, QStringLiteral("https://help.example.org/QVIM/Topic.htm"));
+        QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(kSourceData + "/help/program-options.html")});
     }
 
     void choosesTheHelpFolderByLanguage_data()

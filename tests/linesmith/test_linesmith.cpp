@@ -1,12 +1,17 @@
 #include "linesmith/Linesmith.h"
 
 #include "TestUtil.h"
+#include "TextPieces.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -164,9 +169,17 @@ private slots:
 
         const bool utf16 = target.startsWith("\xFF\xFE") || (target == kMissing && source.startsWith("\xFF\xFE"));
         expected.replace("{src}", utf16 ? utf16le(sourcePath) : sourcePath.toUtf8());
-        QCOMPARE(ConcatenateTwoTextFilesEx(sourcePath, targetPath, pageBreak, placePath), 0);
-        QCOMPARE(testutil::readFile(targetPath), expected);
-        QCOMPARE(testutil::readFile(sourcePath), source);
+        for (const qint64 piece : testutil::kTextPieceSizes) {
+            const testutil::TextPieceSize pieces(piece);
+            QFile::remove(targetPath);
+            if (target != kMissing)
+                QVERIFY(testutil::writeFile(targetPath, target));
+            QCOMPARE(ConcatenateTwoTextFilesEx(sourcePath, targetPath, pageBreak, placePath), 0);
+            QCOMPARE(testutil::readFile(targetPath), expected);
+            QCOMPARE(testutil::readFile(sourcePath), source);
+            EndTextFileAppends();
+            QCOMPARE(testutil::folderEntries(dir.path()), (QStringList{"in.txt", "out.txt"}));
+        }
     }
 
     // Each file in turn starts on a line of its own, also after one whose
@@ -183,6 +196,130 @@ private slots:
             QCOMPARE(ConcatenateTwoTextFiles(in, out), 0);
         }
         QCOMPARE(testutil::readFile(out), QByteArray("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix"));
+        EndTextFileAppends();
+        QCOMPARE(testutil::folderEntries(dir.path()), (QStringList{"all.txt", "in1.txt", "in2.txt", "in3.txt", "in4.txt"}));
+    }
+
+    // Appends in a row to one target build on the target as it is at each
+    // append: one changed, replaced or given a second name in between by
+    // someone else keeps that change, and a second name of the target
+    // never sees an append.
+    void appendsInARowSeeTheTargetAsItIs()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("all.txt"));
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        const auto append = [&](const QByteArray& text) {
+            QVERIFY(testutil::writeFile(in, text));
+            QCOMPARE(ConcatenateTwoTextFiles(in, out), 0);
+        };
+        QVERIFY(testutil::writeFile(out, "a\n"));
+        append("b\n");
+        append("c\n");
+        QCOMPARE(testutil::readFile(out), QByteArray("a\nb\nc\n"));
+
+        // Changed in place, same size.
+        QThread::msleep(20);
+        {
+            QFile file(out);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write("A"), 1);
+        }
+        append("d\n");
+        QCOMPARE(testutil::readFile(out), QByteArray("A\nb\nc\nd\n"));
+
+        // Grown by another writer.
+        {
+            QFile file(out);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write("x\n"), 2);
+        }
+        append("e\n");
+        QCOMPARE(testutil::readFile(out), QByteArray("A\nb\nc\nd\nx\ne\n"));
+
+        // Replaced by a file of its own.
+        QVERIFY(testutil::writeFile(out + QStringLiteral(".new"), "new\n"));
+        QVERIFY(::rename(QFile::encodeName(out + QStringLiteral(".new")).constData(), QFile::encodeName(out).constData()) == 0);
+        append("f\n");
+        QCOMPARE(testutil::readFile(out), QByteArray("new\nf\n"));
+
+        // A second name: it keeps the text it had, whatever comes after.
+        const QString second = dir.filePath(QStringLiteral("second.txt"));
+        QVERIFY(::link(QFile::encodeName(out).constData(), QFile::encodeName(second).constData()) == 0);
+        append("g\n");
+        append("h\n");
+        append("i\n");
+        QCOMPARE(testutil::readFile(out), QByteArray("new\nf\ng\nh\ni\n"));
+        QCOMPARE(testutil::readFile(second), QByteArray("new\nf\n"));
+        EndTextFileAppends();
+        QCOMPARE(testutil::folderEntries(dir.path()), (QStringList{"all.txt", "in.txt", "second.txt"}));
+    }
+
+    // The encoding a target was found in by an earlier append holds for
+    // the next one; each append converts its source into it.
+    void appendsInARowKeepTheTargetsEncoding()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("all.txt"));
+        const QString in = dir.filePath(QStringLiteral("in.txt"));
+        QVERIFY(testutil::writeFile(out, "\xFC\n"));   // Windows-1252
+        for (const QByteArray& text : {QByteArray("\xC3\xA9\n"), QByteArray("a\n"), QByteArray("\xE2\x82\xAC\n")}) {
+            QVERIFY(testutil::writeFile(in, text));
+            QCOMPARE(ConcatenateTwoTextFiles(in, out), 0);
+        }
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\n\xE9\na\n\x80\n"));
+        EndTextFileAppends();
+    }
+
+    // Gathered appends: the target stays as it was until they are put in
+    // place, then holds each once; an append that fails midway leaves the
+    // earlier ones whole and adds nothing of its own; an append to another
+    // target, or of the target itself, puts the gathered ones in place
+    // first.
+    void gatheredAppends()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("all.txt"));
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        const auto write = [&](const char* name, const QByteArray& text) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            if (!testutil::writeFile(path, text))
+                qFatal("cannot write %s", name);
+            return path;
+        };
+        const QString a = write("a.txt", "a\n");
+        const QString b = write("b.txt", "b\n");
+        // Lines its target takes, then one its code page cannot hold.
+        const QString bad = write("bad.txt", QByteArray("fine\n").repeated(50) + "\xCE\xA9\n");
+        QVERIFY(testutil::writeFile(out, "\xFC\n"));   // Windows-1252
+        const testutil::TextPieceSize pieces(7);
+
+        BeginTextFileAppends();
+        QCOMPARE(ConcatenateTwoTextFiles(a, out), 0);
+        QCOMPARE(ConcatenateTwoTextFiles(bad, out), kLinesmithEncodingError);
+        QCOMPARE(ConcatenateTwoTextFiles(b, out), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\n"));
+        QVERIFY(QFileInfo(PendingTextFileAppends(out)).isFile());
+        QCOMPARE(FlushTextFileAppends(), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\n"));
+        QVERIFY(PendingTextFileAppends(out).isEmpty());
+
+        QCOMPARE(ConcatenateTwoTextFiles(a, out), 0);
+        QCOMPARE(ConcatenateTwoTextFiles(b, other), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\na\n"));
+        QCOMPARE(ConcatenateTwoTextFiles(other, out), 0);
+        QCOMPARE(testutil::readFile(other), QByteArray("b\n"));
+        QCOMPARE(ConcatenateTwoTextFiles(out, out), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\na\nb\n"));
+        QCOMPARE(EndTextFileAppends(), 0);
+        QCOMPARE(testutil::readFile(out), QByteArray("\xFC\na\nb\na\nb\n\xFC\na\nb\na\nb\n"));
+
+        // Ended, each append is in place at once.
+        QCOMPARE(ConcatenateTwoTextFiles(a, other), 0);
+        QCOMPARE(testutil::readFile(other), QByteArray("b\na\n"));
+        EndTextFileAppends();
+        QCOMPARE(testutil::folderEntries(dir.path()),
+                 (QStringList{"a.txt", "all.txt", "b.txt", "bad.txt", "other.txt"}));
     }
 
     void fileAppendedToItself()
@@ -225,6 +362,8 @@ private slots:
         QVERIFY2(why.contains(reason, Qt::CaseInsensitive), qPrintable(why));
         QCOMPARE(testutil::readFile(dir.filePath(QStringLiteral("out.txt"))), before);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+        // No file of ours is left behind.
+        QCOMPARE(testutil::folderEntries(dir.path()), (QStringList{"folder", "in.txt", "omega.txt", "out.txt"}));
     }
 
     void deleteEmptyLines_data()
@@ -254,6 +393,10 @@ private slots:
         QTest::newRow("UTF-16 CR") << utf16le(QStringLiteral("\u00C4\r\r\t\r\u00DF\r"), true)
                                    << utf16le(QStringLiteral("\u00C4\r\u00DF\r"), true);
         QTest::newRow("Windows-1252 CR") << QByteArray("\xC4\r\r\x80\r") << QByteArray("\xC4\r\x80\r");
+        QTest::newRow("UTF-16, a stray last byte stays")
+            << utf16le(QStringLiteral("a\n\n"), true) + "z" << utf16le(QStringLiteral("a\n"), true) + "z";
+        QTest::newRow("long blank starts of kept and dropped lines")
+            << QByteArray("      \t   x\n          \n    \v\r\n y") << QByteArray("      \t   x\n y");
     }
 
     void deleteEmptyLines()
@@ -264,9 +407,12 @@ private slots:
         const QString in = dir.filePath(QStringLiteral("in.txt"));
         const QString out = dir.filePath(QStringLiteral("out.txt"));
         QVERIFY(testutil::writeFile(in, source));
-        QCOMPARE(DeleteEmptyLinesFromTextFile(in, out), 0);
-        QCOMPARE(testutil::readFile(out), expected);
-        QCOMPARE(testutil::readFile(in), source);
+        for (const qint64 piece : testutil::kTextPieceSizes) {
+            const testutil::TextPieceSize pieces(piece);
+            QCOMPARE(DeleteEmptyLinesFromTextFile(in, out), 0);
+            QCOMPARE(testutil::readFile(out), expected);
+            QCOMPARE(testutil::readFile(in), source);
+        }
 
         // Onto itself, and through another name of the same file.
         QCOMPARE(DeleteEmptyLinesFromTextFile(in, in), 0);
@@ -305,6 +451,8 @@ private slots:
         QVERIFY2(!why.isEmpty(), "no reason for a target that cannot be written");
         QCOMPARE(DeleteEmptyLinesFromTextFile(in, dir.path()), kLinesmithTargetError);
         QCOMPARE(testutil::readFile(in), QByteArray("a\n\nb\n"));
+        // No file of ours is left behind.
+        QCOMPARE(testutil::folderEntries(dir.path()), QStringList{"in.txt"});
     }
 };
 

@@ -258,4 +258,69 @@ inline std::vector<std::pair<int, int>> pdfImageResolutions(const QString& pdf)
     return found;
 }
 
+// The table shapes of real-world documents that once ended the office when
+// their table was the whole text: a row that starts past the grid's first
+// column (w:gridBefore), a table of one row, and a list in a cell.
+inline const QStringList kTableShapes{QStringLiteral("grid-before"), QStringLiteral("one-row"),
+                                      QStringLiteral("list-in-cell")};
+
+// The texts of the cells of a tableDocx of `shape`, in reading order.
+inline QStringList tableDocxTexts(const QString& shape)
+{
+    if (shape == QLatin1String("grid-before"))
+        return {"Alpha cell", "Beta cell", "Gamma cell", "Delta cell", "Epsilon cell"};
+    if (shape == QLatin1String("one-row"))
+        return {"Alpha cell", "Beta cell", "Gamma cell"};
+    return {"Alpha cell", "First item", "Second item"};
+}
+
+// A DOCX of an A4 page whose text starts with a table of `shape`
+// (kTableShapes) and ends with it, or with the paragraph `after` when one
+// is given.
+inline QByteArray tableDocx(const QString& shape, const QByteArray& after = {})
+{
+    const auto paragraph = [](const QByteArray& text, const QByteArray& properties = {}) -> QByteArray {
+        return "<w:p>" + properties + "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
+    };
+    const auto cell = [](const QByteArray& content, int span = 1) -> QByteArray {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"" + QByteArray::number(2000 * span) + "\" w:type=\"dxa\"/>"
+               + (span > 1 ? "<w:gridSpan w:val=\"" + QByteArray::number(span) + "\"/>" : QByteArray())
+               + "</w:tcPr>" + content + "</w:tc>";
+    };
+    const QStringList texts = tableDocxTexts(shape);
+    QList<QByteArray> p;
+    for (const QString& text : texts)
+        p << paragraph(text.toUtf8());
+    QByteArray rows;
+    QByteArray relationships;
+    testutil::ZipEntries parts;
+    if (shape == QLatin1String("grid-before")) {
+        rows = "<w:tr>" + cell(p[0]) + cell(p[1]) + cell(p[2]) + "</w:tr>"
+               "<w:tr><w:trPr><w:gridBefore w:val=\"1\"/><w:wBefore w:w=\"2000\" w:type=\"dxa\"/></w:trPr>"
+               + cell(p[3]) + cell(p[4]) + "</w:tr>";
+    } else if (shape == QLatin1String("one-row")) {
+        rows = "<w:tr>" + cell(p[0]) + cell(p[1]) + cell(p[2]) + "</w:tr>";
+    } else {
+        const QByteArray item = "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>";
+        rows = "<w:tr>" + cell(p[0]) + cell(paragraph(texts[1].toUtf8(), item) + paragraph(texts[2].toUtf8(), item), 2)
+               + "</w:tr>";
+        relationships = "<Relationship Id=\"rIdNumbering\" "
+                        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering\" "
+                        "Target=\"numbering.xml\"/>";
+        parts.append({QStringLiteral("word/numbering.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                      "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                      "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/><w:lvlJc w:val=\"left\"/>"
+                      "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>"});
+    }
+    const QByteArray table = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
+                             "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+                             + rows + "</w:tbl>";
+    const QByteArray a4Page = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+    return testutil::docxBytes(table + (after.isEmpty() ? QByteArray() : paragraph(after)) + a4Page, relationships,
+                               parts);
+}
+
 } // namespace officetest

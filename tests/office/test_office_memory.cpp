@@ -193,6 +193,7 @@ private slots:
         QTest::newRow("a part of one") << 3 * GiB / 2 << "1.5 GB";
         QTest::newRow("megabytes below one") << 400 * MiB << "400 MB";
         QTest::newRow("ten") << 10 * GiB << "10 GB";
+        QTest::newRow("kilobytes below a megabyte") << qint64(64 * 1024) << "64 KB";
     }
 
     void sizesInMessages()

@@ -34,7 +34,7 @@ class TestOfficeOutput : public QObject
 
 private slots:
     // What the office says reaches the user without the places in its own
-    // source code that it names.
+    // source code that it names, and with its numbers written as numbers.
     void officeMessagesLeaveOutSourcePlaces_data()
     {
         QTest::addColumn<QString>("message");
@@ -47,6 +47,10 @@ private slots:
             << "SfxBaseModel::impl_store <file:///tmp/x.pdf> failed: 0x81a";
         QTest::newRow("two places") << "first at a/b.cxx:1 then (at c/d.hxx:22) done" << "first then done";
         QTest::newRow("no place") << "No objects found" << "No objects found";
+        QTest::newRow("a doubled hex prefix")
+            << "SfxBaseModel::handleLoadError: 0x0x11b (at ./sfx2/source/doc/sfxbasemodel.cxx:1924)"
+            << "SfxBaseModel::handleLoadError: 0x11b";
+        QTest::newRow("a hex number written once") << "failed: 0x81a; 0x0xABC" << "failed: 0x81a; 0xABC";
         QTest::newRow("a path that is no source file")
             << "Could not read /home/ann/at work/notes.txt:12" << "Could not read /home/ann/at work/notes.txt:12";
     }
@@ -55,7 +59,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(WithoutOfficeSourcePlaces(message), shown);
+        QCOMPARE(OfficeMessageText(message), shown);
     }
 
     void privateFolderGoesWithAllItHolds()

@@ -8,6 +8,7 @@
 #include "OfficeTestSupport.h"
 #include "TestUtil.h"
 
+#include <QMultiHash>
 #include <QTest>
 
 #include <csignal>
@@ -27,6 +28,21 @@ struct ErrorEvent
 QString PdfFonts(const QString& pdf)
 {
     return QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdf}).out);
+}
+
+// The top of each word of the first page, by the word, as pdftotext places
+// it (points from the page's top).
+QMultiHash<QString, double> WordTops(const QString& pdf)
+{
+    const ToolResult r = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
+                                                               QStringLiteral("1"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QMultiHash<QString, double> tops;
+    for (auto m = word.globalMatch(QString::fromUtf8(r.out)); m.hasNext();) {
+        const auto found = m.next();
+        tops.insert(found.captured(2), found.captured(1).toDouble());
+    }
+    return tops;
 }
 
 } // namespace
@@ -269,6 +285,57 @@ private slots:
         QVERIFY2(!fonts.contains(QLatin1String("LiberationSerif")), qPrintable(fonts));
     }
 
+    // A text that starts with a table: the whole text's settings reach
+    // every cell of it, and a text of nothing but a table can be read,
+    // measured and written to, with the office still there afterwards.
+    void textsThatStartWithATable_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QByteArray>("after");
+        for (const QString& shape : kTableShapes)
+            QTest::newRow(qPrintable(shape + QStringLiteral(" alone"))) << shape << QByteArray();
+        QTest::newRow("one-row, then a paragraph") << QStringLiteral("one-row") << QByteArray("After the table");
+    }
+
+    void textsThatStartWithATable()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QByteArray, after);
+        m_control->Load(write(QStringLiteral("table.docx"), tableDocx(shape, after)), 0, 13);
+        QCOMPARE(m_control->DocumentText(), QString::fromUtf8(after));
+        QCOMPARE(m_control->PageWidth(), 11906); // the DOCX's own A4 page
+        m_control->SelectAll();
+        m_control->setIndentT(0);
+        m_control->setIndentB(0);
+        m_control->setFontName(QStringLiteral("Liberation Mono"));
+        m_control->setFontBold(1);
+        QCOMPARE(m_control->FontName(), QStringLiteral("Liberation Mono"));
+        QVERIFY(m_events.empty());
+
+        const QString pdf = path(QStringLiteral("table.pdf"));
+        m_control->Save(pdf, 0, 12);
+        const QString text = pdfText(pdf);
+        for (const QString& cell : tableDocxTexts(shape) + QStringList{QString::fromUtf8(after)})
+            QVERIFY2(text.contains(cell), qPrintable(text));
+        // Every character of the page, the table's first, took the font.
+        const QStringList fonts = PdfFonts(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY2(!fonts.isEmpty(), qPrintable(pdf));
+        for (const QString& font : fonts)
+            QVERIFY2(font.contains(QLatin1String("LiberationMono-Bold")), qPrintable(fonts.join(u'\n')));
+
+        // A line put in at the caret comes after the table.
+        m_control->setSelectionStart(-1);
+        m_control->setSelectedText(QStringLiteral("\nTyped at the end"));
+        QVERIFY(m_control->DocumentText().endsWith(QLatin1String("Typed at the end")));
+        m_control->Save(pdf, 0, 12);
+        const QMultiHash<QString, double> tops = WordTops(pdf);
+        QVERIFY2(tops.contains(QStringLiteral("Typed")), qPrintable(pdfText(pdf)));
+        for (const QString& cell : tableDocxTexts(shape)) {
+            const QString first = cell.section(u' ', 0, 0);
+            QVERIFY2(tops.value(QStringLiteral("Typed")) > tops.value(first), qPrintable(cell));
+        }
+    }
+
     void formattingWithoutDocumentIsKept()
     {
         const std::unique_ptr<TextControl> output = TextControl::Create(*m_engine);
@@ -475,6 +542,21 @@ private slots:
 
         m_control->setFieldScope(0);
         QCOMPARE(m_control->NextFieldId(0, -32768), 0);
+    }
+
+    // The page count of a long document right after its load: all of it
+    // laid out, not the pages the office had got to.
+    void pageCountOfALongDocument()
+    {
+        QByteArray body;
+        for (int i = 0; i < 1500; ++i)
+            body += "Paragraph " + QByteArray::number(i) + " of a long document with words enough to fill a line\\par ";
+        m_control->Load(write(QStringLiteral("long.rtf"), rtfDocument(body)), 0, 5);
+        const int pages = m_control->PageCount();
+        const QString pdf = path(QStringLiteral("long.pdf"));
+        m_control->Save(pdf, 0, 12);
+        QVERIFY(pages > 20);
+        QCOMPARE(QString::number(pages), pdfInfoField(pdfInfo(pdf).out, QStringLiteral("Pages")));
     }
 
     void dropDownFieldsGiveTheirChoice()

@@ -190,20 +190,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!processExists(pid), 10000);
     }
 
-    // Ended by its pid: asked with SIGTERM, killed when it does not end
-    // within the grace, and collected before End returns.
-    void endEndsTheProgramByItsPid_data()
+    // Ended with its process group: asked with SIGTERM, killed when it (or
+    // what it started) does not end within the grace, and collected before
+    // End returns. What it started goes with it.
+    void endEndsTheProgramAndWhatItStarted_data()
     {
-        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("script"); // writes "ready", or the pid of the program it started
         QTest::addColumn<bool>("wasRunning");
         QTest::addColumn<int>("exitCode");
         QTest::newRow("it ends on SIGTERM") << "echo ready > \"$0\"; exec sleep 600" << true << 128 + SIGTERM;
         QTest::newRow("it ignores SIGTERM")
             << "trap '' TERM; echo ready > \"$0\"; while :; do sleep 1; done" << true << 128 + SIGKILL;
         QTest::newRow("it had ended") << "echo ready > \"$0\"" << false << 0;
+        QTest::newRow("a child that ends on SIGTERM") << "sleep 600 & echo $! > \"$0\"; wait" << true << 128 + SIGTERM;
+        QTest::newRow("a child that ignores SIGTERM")
+            << "(trap '' TERM; exec sleep 600) & echo $! > \"$0\"; wait" << true << 128 + SIGTERM;
+        QTest::newRow("a grandchild") << "sh -c 'sleep 600 & echo $! > \"$0\"; wait' \"$0\"" << true << 128 + SIGTERM;
     }
 
-    void endEndsTheProgramByItsPid()
+    void endEndsTheProgramAndWhatItStarted()
     {
         QFETCH(QString, script);
         QFETCH(bool, wasRunning);
@@ -214,8 +219,11 @@ private slots:
         QString error;
         QVERIFY(program.Start(kShell, {QStringLiteral("-c"), script, ready}, std::nullopt, error));
         const pid_t pid = program.Pid();
-        // Its trap is set before it is asked to end.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ready).size() > 0, 10000);
+        // Its trap is set, and what it starts runs, before it is asked to end.
+        QTRY_VERIFY_WITH_TIMEOUT(testutil::readFile(ready).endsWith('\n'), 10000);
+        const pid_t started = pid_t(testutil::readFile(ready).trimmed().toInt());
+        if (started > 0)
+            QVERIFY(processRunning(started));
         if (!wasRunning)
             QVERIFY(program.WaitForEnd(10000));
 
@@ -224,6 +232,8 @@ private slots:
         QVERIFY(program.HasEnded());
         QVERIFY2(!processExists(pid), "the program is still there");
         QCOMPARE(program.ExitCode(), exitCode);
+        if (started > 0)
+            QTRY_VERIFY2_WITH_TIMEOUT(!processRunning(started), "what the program started runs on", 10000);
     }
 };
 

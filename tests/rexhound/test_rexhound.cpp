@@ -1,7 +1,10 @@
 #include "rexhound/Rexhound.h"
 
 #include "TestUtil.h"
+#include "TextPieces.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +86,20 @@ private slots:
         QTest::newRow("Windows-1252 stays Windows-1252") << "C" << "\u00E9" << "\u20AC" << QByteArray("caf\xE9\n") << QByteArray("caf\x80\n") << "1:4:\u00E9";
         QTest::newRow("UTF-8 stays UTF-8") << "C" << "\u00E9" << "e" << QByteArray("caf\xC3\xA9") << QByteArray("cafe") << "1:4:\u00E9";
         QTest::newRow("UTF-16 keeps its mark") << "C" << "b" << "\u00E9" << utf16le("ab\nb") << utf16le("a\u00E9\n\u00E9") << "1:2:b|2:1:b";
+        QTest::newRow("UTF-16, a stray last byte stays") << "C" << "b" << "c" << utf16le("ab\n") + "z" << utf16le("ac\n") + "z" << "1:2:b";
+        QTest::newRow("UTF-16 surrogate pair") << "C" << "\U0001F600" << "x" << utf16le("a\U0001F600b") << utf16le("axb") << "1:2:\U0001F600";
+        QTest::newRow("UTF-16 big-endian CR line ends") << "C" << "b" << "c" << QByteArray("\xFE\xFF\0a\0\r\0b", 8)
+                                                         << QByteArray("\xFE\xFF\0a\0\r\0c", 8) << "2:1:b";
+        // Bytes that are UTF-8 until the last line: the file is
+        // Windows-1252 throughout.
+        QTest::newRow("Windows-1252 found late") << "C" << "\u00C3" << "A" << QByteArray("caf\xC3\xA9\ncaf\xC3\xA9\n\xE9\n")
+                                                 << QByteArray("cafA\xA9\ncafA\xA9\n\xE9\n") << "1:4:\u00C3|2:4:\u00C3";
+        QTest::newRow("Windows-1252 found late, multi-line") << "CM" << "\u00C3" << "A" << QByteArray("caf\xC3\xA9\n\xE9")
+                                                             << QByteArray("cafA\xA9\n\xE9") << "1:4:\u00C3";
+        QTest::newRow("a cut UTF-8 sequence at the end is Windows-1252") << "C" << "\u00E2" << "a" << QByteArray("x\n\xE2\x82")
+                                                                         << QByteArray("x\na\x82") << "2:1:\u00E2";
+        QTest::newRow("a mark inside UTF-8 text stays") << "C" << "b" << "c" << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "b\n\xEF\xBB\xBF" "b")
+                                                        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "c\n\xEF\xBB\xBF" "c") << "1:2:b|2:2:b";
     }
 
     void searchAndReplace()
@@ -95,19 +112,39 @@ private slots:
         QFETCH(QString, records);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
-        QVERIFY(testutil::writeFile(path, input));
-        Rexhound engine;
-        setOptions(engine, options);
-        QCOMPARE(engine.SearchAndReplaceRegEx(path, find, replacement), 0);
-        QCOMPARE(testutil::readFile(path), output);
-        QCOMPARE(recordsOf(engine), records);
-        QString recordPath;
-        if (!records.isEmpty()) {
-            QCOMPARE(engine.GetRecordPath(recordPath, 0, 0), 0);
-            QCOMPARE(recordPath, path);
+        for (const qint64 piece : testutil::kTextPieceSizes) {
+            const testutil::TextPieceSize pieces(piece);
+            QVERIFY(testutil::writeFile(path, input));
+            Rexhound engine;
+            setOptions(engine, options);
+            QCOMPARE(engine.SearchAndReplaceRegEx(path, find, replacement), 0);
+            QCOMPARE(testutil::readFile(path), output);
+            QCOMPARE(recordsOf(engine), records);
+            QString recordPath;
+            if (!records.isEmpty()) {
+                QCOMPARE(engine.GetRecordPath(recordPath, 0, 0), 0);
+                QCOMPARE(recordPath, path);
+            }
+            QCOMPARE(engine.Error(0), 0);
+            QCOMPARE(engine.GetFolderProgress(0), 1.0);
+            QCOMPARE(testutil::folderEntries(dir.path()), QStringList{"a.txt"});
+
+            // Into a file of the caller's, the input left alone: the whole
+            // text, also where nothing matched.
+            QVERIFY(testutil::writeFile(path, input));
+            QFile into(dir.filePath(QStringLiteral("into.txt")));
+            QVERIFY(into.open(QIODevice::WriteOnly));
+            QCOMPARE(engine.SearchAndReplaceInto(path, into.handle(), QStringLiteral("named.txt"), find, replacement), 0);
+            into.close();
+            QCOMPARE(testutil::readFile(into.fileName()), output);
+            QCOMPARE(testutil::readFile(path), input);
+            QCOMPARE(recordsOf(engine), records);
+            if (!records.isEmpty()) {
+                QCOMPARE(engine.GetRecordPath(recordPath, 0, 0), 0);
+                QCOMPARE(recordPath, QStringLiteral("named.txt"));
+            }
+            QVERIFY(into.remove());
         }
-        QCOMPARE(engine.Error(0), 0);
-        QCOMPARE(engine.GetFolderProgress(0), 1.0);
     }
 
     void byteOffsets()
@@ -124,6 +161,53 @@ private slots:
         QVERIFY(testutil::writeFile(path, utf16le(QStringLiteral("ab"))));
         QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("b"), QStringLiteral("c")), 0);
         QCOMPARE(recordsOf(engine), QStringLiteral("0:4:b"));
+    }
+
+    // A search holds its line, or with multi-line its whole text, and its
+    // records: one that would hold more than its memory limit fails before
+    // it starts, or as soon as it passes it, names the file and the limit,
+    // and leaves the file as it was. The same text a line at a time fits.
+    void memoryLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        const QByteArray line = QByteArray(49, 'x') + "\n";
+        const QByteArray text = line.repeated(2000) + "the end\n";
+        const testutil::TextPieceSize pieces(1024);
+        Rexhound engine;
+        engine.CaseSensitive(1);
+        engine.SetMemoryLimit(20 * 1024);
+
+        const auto failsAlone = [&](const QByteArray& input, const QString& find, const QString& what) {
+            QVERIFY(testutil::writeFile(path, input));
+            QCOMPARE(engine.SearchAndReplaceRegEx(path, find, QStringLiteral("-")), kRexhoundOutOfMemory);
+            QVERIFY2(engine.FailureReason().startsWith(path + QStringLiteral(": ")), qPrintable(engine.FailureReason()));
+            QVERIFY2(engine.FailureReason().contains(what), qPrintable(engine.FailureReason()));
+            QVERIFY2(engine.FailureReason().contains(QStringLiteral("more than the 20 KB a search may take")),
+                     qPrintable(engine.FailureReason()));
+            QCOMPARE(engine.GetSearchCount(0), 0);
+            QCOMPARE(testutil::readFile(path), input);
+            QCOMPARE(testutil::folderEntries(dir.path()), QStringList{"a.txt"});
+        };
+
+        engine.MultiLine(1);
+        failsAlone(text, QStringLiteral("end"), QStringLiteral("whole text at once (multi-line)"));
+        engine.MultiLine(0);
+        QVERIFY(testutil::writeFile(path, text));
+        QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("end"), QStringLiteral("last")), 0);
+        QCOMPARE(testutil::readFile(path), line.repeated(2000) + "the last\n");
+
+        failsAlone("a\n" + QByteArray(16 * 1024, 'y') + "\nb\n", QStringLiteral("b"), QStringLiteral("its line 2"));
+
+        // One record for each of 3000 matches passes the limit; their
+        // count alone does not.
+        const QByteArray many = QByteArray("z\n").repeated(3000);
+        failsAlone(many, QStringLiteral("z"), QStringLiteral("matches"));
+        engine.KeepRecords(0);
+        QVERIFY(testutil::writeFile(path, many));
+        QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("z"), QStringLiteral("w")), 0);
+        QCOMPARE(engine.GetSearchCount(0), 3000);
+        QCOMPARE(testutil::readFile(path), QByteArray("w\n").repeated(3000));
     }
 
     void patternErrors_data()

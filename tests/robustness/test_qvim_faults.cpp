@@ -1,6 +1,7 @@
 // Faults in the middle of long runs of the real program. In every case the
 // run goes on with the next item, each failure is in the log with its
-// item, and nothing of the program's is left in the temporary folder.
+// item, and nothing of the program's is left in the temporary folder, a
+// full one included.
 #include "QvimUser.h"
 #include "../engine/EngineHarness.h"
 #include "../office/OfficeTestSupport.h"
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using testpdf::PageSpec;
@@ -52,6 +54,35 @@ int runWithFault(const User& user, const QStringList& arguments, const std::func
     }
     return done ? process.exitCode() : -1;
 }
+
+// A small file system of its own mounted on a folder while it lives (only
+// root may mount one).
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const QString& folder, int kilobytes) : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
+        if (::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
+            m_mounted = true;
+        else
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    QString m_error;
+};
 
 } // namespace
 
@@ -210,6 +241,50 @@ private slots:
                  qPrintable(log));
         QCOMPARE(user.entries("out"), (QStringList{"a-00001.bmp", "a-00002.bmp", "c-00001.bmp", "c-00002.bmp"}));
         QCOMPARE(user.entries("tmp"), QStringList{});
+    }
+
+    // A temporary folder on a full disk, with no room left or a few
+    // kilobytes (the office then starts and ends at once): the office can
+    // make neither its profile nor its own temporary files there, and each
+    // document's reason says that the disk is full and names the folder.
+    void fullTemporaryFolderIsNamed_data()
+    {
+        QTest::addColumn<int>("freeKilobytes");
+        QTest::newRow("no room") << 0;
+        QTest::newRow("a few kilobytes") << 64;
+    }
+
+    void fullTemporaryFolderIsNamed()
+    {
+        QFETCH(int, freeKilobytes);
+        User user;
+        const QString docx = QStringLiteral(TESSAVIEW_DEMO_DATA "/Sample Word Document.docx");
+        user.copy(docx, QStringLiteral("in/a.docx"));
+        user.copy(docx, QStringLiteral("in/b.docx"));
+        const QString temp = user.path(QStringLiteral("tmp")); // the program's TMPDIR
+        QDir().mkpath(temp);
+        constexpr int kSize = 2048;
+        const SmallFileSystem disk(temp, kSize);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small file system on the temporary folder: ") + disk.error()));
+        {
+            QFile fill(QDir(temp).filePath(QStringLiteral("fill")));
+            QVERIFY(fill.open(QIODevice::WriteOnly));
+            fill.write(QByteArray(qint64(kSize - freeKilobytes) * 1024, '\0'));
+        }
+        const QvimRun run = user.run({"/S", user.path("in/*.docx"), "/T", user.path("out/*.pdf"), "/C", "12", "/L",
+                                      user.path("run.log"), "/P"});
+        QCOMPARE(run.status, 252);
+        const QStringList lines = user.logLines(QStringLiteral("run.log")).filter(QStringLiteral("Job # 1  "));
+        QCOMPARE(lines.size(), 2);
+        static const QRegularExpression full(QStringLiteral("\\bthe disk( that holds [^:]*)? is full\\b"));
+        for (const QString& line : lines) {
+            QVERIFY2(line.contains(full), qPrintable(line));
+            QVERIFY2(line.contains(temp + u' ') || line.contains(temp + u':'), qPrintable(line));
+        }
+        QVERIFY(lines[0].endsWith(user.path("in/a.docx")));
+        QVERIFY(lines[1].endsWith(user.path("in/b.docx")));
+        QCOMPARE(user.entries(QStringLiteral("tmp")), QStringList{QStringLiteral("fill")});
     }
 
     // An input deleted after the task's files were listed fails alone, with

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,17 @@ bool signalTaken(qint64 pid, int signal)
         }
     }
     return true;
+}
+
+// Whether office `pid` holds a file of `folder` open: an office keeps its
+// document's file open from its load to its close.
+bool holdsAFileOf(qint64 pid, const QString& folder)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds + u'/' + fd).symLinkTarget().startsWith(folder))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -112,9 +124,36 @@ private slots:
         QVERIFY2(process.state() == QProcess::Running, "the batch ended before it could be stopped");
         user.watch().scan();
         QVERIFY(user.watch().count() > 0);
-        const QList<qint64> offices = testutil::runningChildren(pid, "soffice.bin");
-        for (int i = 0; i < offices.size() && (hung < 0 || i < hung); ++i)
-            ::kill(pid_t(offices.at(i)), SIGSTOP);
+        // The offices hang while at least one of them holds a document (an
+        // office keeps its document's file open from its load to its close):
+        // one still starting, or waiting for its next document, holds none
+        // that the stop could cut off.
+        const QString inputs = QFileInfo(user.path("in")).canonicalFilePath() + u'/';
+        QList<qint64> frozen;
+        qsizetype holding = 0;
+        while (hung != 0 && !deadline.hasExpired() && !process.waitForFinished(5)) {
+            for (const qint64 office : testutil::runningChildren(pid, "soffice.bin")) {
+                if (frozen.contains(office)
+                    || (hung > 0 && (frozen.size() == hung || !holdsAFileOf(office, inputs))))
+                    continue;
+                ::kill(pid_t(office), SIGSTOP);
+                frozen << office;
+            }
+            QList<qint64> letGo;
+            for (const qint64 office : frozen)
+                if (!holdsAFileOf(office, inputs))
+                    letGo << office;
+            holding = frozen.size() - letGo.size();
+            if (hung < 0 ? holding > 0 : holding == hung)
+                break;
+            // It let go of its document just before it stopped: it goes on.
+            for (const qint64 office : hung < 0 ? frozen : letGo) {
+                ::kill(pid_t(office), SIGCONT);
+                frozen.removeOne(office);
+            }
+        }
+        QVERIFY2(hung < 0 ? holding > 0 : holding == hung, "no office could be stopped while it held a document");
+        QVERIFY2(process.state() == QProcess::Running, "the batch ended before it could be stopped");
         ::kill(pid_t(pid), signal);
         // Only so that a program that ignores the signal does not hang the
         // test.

@@ -7,6 +7,7 @@
 #include "TestUtil.h"
 
 #include "engine/JobLoop.h"
+#include "engine/LogRows.h"
 #include "jobs/JobFiles.h"
 #include "jobs/MainFormState.h"
 #include "scheduler/SchedulerWindowHooks.h"
@@ -236,8 +237,13 @@ private slots:
         const QStringList recovered = QDir(G_UserDataFolder).entryList({"*.KRJ"}, QDir::Files);
         QCOMPARE(recovered.size(), 1);
         const QString recovery = QDir(G_UserDataFolder).filePath(recovered.first());
-        QCOMPARE(s.engine.panels[statuspanel::Status],
-                 QStringLiteral("Unsaved changes of the job were saved to ") + recovery);
+        const QString note = QStringLiteral("Unsaved changes of the job were saved to ") + recovery;
+        QCOMPARE(s.engine.panels[statuspanel::Status], note);
+        // The log names it too, as no failure: saved as a job, the log
+        // holds nothing to run again.
+        QCOMPARE(s.engine.logRows(), 1);
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status), note);
+        QCOMPARE(CountFailedLogRows(s.engine.form.fgLog), 0);
         EngineHarness reader;
         QCOMPARE(LoadConversionJobFile(reader.form, recovery, 1, reader.form.fgToDo), JobLoadResult::Complete);
         QCOMPARE(taskInputs(reader.form.fgToDo), (QStringList{"/in/edited-1.pdf", "/in/edited-2.pdf"}));
@@ -346,9 +352,13 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("nothing left") << QList<qint64>{0, 0, 0, 0} << "Job is Running";
         QTest::newRow("seconds") << QList<qint64>{0, 0, 0, 5} << "5 seconds before next run.";
-        QTest::newRow("days and minutes") << QList<qint64>{1, 0, 3, 0}
-                                          << "1 days : 3 minutes : 0 seconds before next run.";
+        QTest::newRow("days and minutes") << QList<qint64>{2, 0, 3, 0}
+                                          << "2 days : 3 minutes : 0 seconds before next run.";
         QTest::newRow("hours") << QList<qint64>{0, 2, 0, 0} << "2 hours : 0 seconds before next run.";
+        // One of a unit is said in the singular.
+        QTest::newRow("one minute") << QList<qint64>{0, 0, 1, 34} << "1 minute : 34 seconds before next run.";
+        QTest::newRow("one of each") << QList<qint64>{1, 1, 1, 1}
+                                     << "1 day : 1 hour : 1 minute : 1 second before next run.";
     }
 
     void theCaptionCountsDown()

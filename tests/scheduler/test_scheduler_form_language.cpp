@@ -1,6 +1,7 @@
 // The scheduler form translated by the window's form translation from the
 // shipped German language file: its texts in German, its value boxes as
-// they were, and nothing added to the language file.
+// they were, the countdown in German, and nothing added to the language
+// file.
 #include "RecordingMessageSink.h"
 #include "TranslatorFixture.h"
 
@@ -51,6 +52,9 @@ private slots:
         QCOMPARE(form.txtHours->text(), QStringLiteral("0"));
         QCOMPARE(form.txtDayOfMonth->text(), QStringLiteral("Day "));
         QCOMPARE(form.cbScheduledJobFile->currentText(), QStringLiteral("Options"));
+        // The countdown says one minute in the singular, in the language.
+        QCOMPARE(TimeRemainingCaption(0, 0, 1, 34), QStringLiteral("1 Minute : 34 Sekunden bis zum nächsten Lauf."));
+        QCOMPARE(TimeRemainingCaption(2, 0, 0, 1), QStringLiteral("2 Tage : 1 Sekunde bis zum nächsten Lauf."));
         QCOMPARE(testutil::readFile(G_UserDataFolder + QStringLiteral("Languages/German-'Tessaview'.txt")),
                  testutil::readFile(kShippedGerman));
         QVERIFY(sink.texts.isEmpty());

@@ -52,14 +52,15 @@ private slots:
         QTest::newRow("the longest interval")
             << QStringList{kTimeBased, "txtHours=596523", "txtMinutes=14", "txtSeconds=7"} << ok << 0 << QStringList();
         QTest::newRow("a time-based job file that is missing")
-            << QStringList{kTimeBased, "txtSeconds=30"} << "missing" << 7 << QStringList{"Job file does not exist"};
+            << QStringList{kTimeBased, "txtSeconds=30"} << "missing" << 7
+            << QStringList{"Job file does not exist:\n<missing job>"};
         QTest::newRow("every 90 seconds") << QStringList{kTimeBased, "txtMinutes=1", "txtSeconds=30"} << ok << 0
                                           << QStringList();
 
         QTest::newRow("no calendar job file") << QStringList{kCalendar} << QString() << 110
                                               << QStringList{"Please enter a job file"};
         QTest::newRow("a calendar job file that is missing")
-            << QStringList{kCalendar} << "missing" << 112 << QStringList{"Job file does not exist"};
+            << QStringList{kCalendar} << "missing" << 112 << QStringList{"Job file does not exist:\n<missing job>"};
         const QStringList days{"Invalid number of days entered."};
         QTest::newRow("zero days") << QStringList{kCalendar, "txtNumDays=0"} << ok << 108 << days;
         QTest::newRow("days that round to zero") << QStringList{kCalendar, "txtNumDays=0.4"} << ok << 108 << days;
@@ -99,7 +100,8 @@ private slots:
         h.model.fields.cbScheduledJobFile = job == u"existing" ? h.jobFile : job == u"missing" ? missingJob(h) : QString();
         h.begin(wall(2024, 4, 10, 9, 0), assignments);
 
-        QCOMPARE(h.sink.texts.join(u"|"), messages.join(u"|"));
+        // A missing job file is named on a line of its own.
+        QCOMPARE(h.sink.texts.join(u"|"), messages.join(u"|").replace(QStringLiteral("<missing job>"), missingJob(h)));
         QCOMPARE(h.model.Timer1Enabled(), code == 0);
         QCOMPARE(h.model.bControlsLocked, code == 0);
         QCOMPARE(h.focusCodes, code == 0 ? QList<int>() : QList<int>{code});

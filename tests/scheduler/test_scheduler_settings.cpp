@@ -183,7 +183,8 @@ private slots:
         QCOMPARE(h.model.fields.cbScheduledJobFile, picked);
         h.model.JobFilePicked(h.dir.filePath(QStringLiteral("gone.KRJ")));
         QCOMPARE(h.model.fields.cbScheduledJobFile, picked);
-        QCOMPARE(h.sink.texts, (QStringList{"Please select a job file", "Job file does not exist"}));
+        QCOMPARE(h.sink.texts, (QStringList{"Please select a job file",
+                                            "Job file does not exist:\n" + h.dir.filePath(QStringLiteral("gone.KRJ"))}));
 
         // Never started: the list read afresh no longer has it.
         h.model.SetUpScheduler(G_IniFilePath);

@@ -385,37 +385,48 @@ private slots:
         QVERIFY2(!log.contains(QStringLiteral("Conversion Successful")), qPrintable(log.join(u'\n')));
     }
 
-    // A search and replace whose output cannot be written fails that file
-    // alone: the task's other files and the tasks after it run, and the run
-    // ends as one with a failed item.
-    void anOutputThatCannotBeWrittenFailsItsFileAlone()
+    // A search and replace whose output cannot be written cannot go on: its
+    // item is logged, and the run ends there. The task's other files and
+    // the tasks after it do not run, the run is no success, and the job of
+    // failed items (/B) holds that item to run again.
+    void anOutputThatCannotBeWrittenEndsTheJob()
     {
         QvimUser user;
         const QByteArray text("one cat\n");
         for (const char* name : {"a", "b", "c"})
             user.write(QStringLiteral("in/%1.txt").arg(QLatin1String(name)), text);
-        // A folder stands where the first output would go.
-        QVERIFY(QDir().mkpath(user.path("out/a.txt")));
+        // A folder stands where the second output would go.
+        QVERIFY(QDir().mkpath(user.path("out/b.txt")));
         const QString gaps = user.write("more/gaps.txt", "one\n\ntwo\n");
         QByteArray job;
-        job += specialTaskLine(1, 56, searchCell("D", "cat", "dog"), user.path("in/*.txt"), user.path("out/*.txt"), 1,
+        job += specialTaskLine(1, 55, QString(), gaps, user.path("out/first.txt"), 1, "TXT");
+        job += specialTaskLine(2, 56, searchCell("D", "cat", "dog"), user.path("in/*.txt"), user.path("out/*.txt"), 1,
                                "TXT");
-        job += specialTaskLine(2, 55, QString(), gaps, user.path("out/gaps.txt"), 1, "TXT");
+        job += specialTaskLine(3, 55, QString(), gaps, user.path("out/gaps.txt"), 1, "TXT");
         job += jobEndLine();
         user.write("job.krj", job);
 
-        QCOMPARE(user.qvim({"/J", user.path("job.krj"), "/L", user.path("run.log"), "/P"}), 252);
-        QCOMPARE(testutil::readFile(user.path("out/b.txt")), QByteArray("one dog\n"));
-        QCOMPARE(testutil::readFile(user.path("out/c.txt")), QByteArray("one dog\n"));
-        QCOMPARE(testutil::readFile(user.path("out/gaps.txt")), QByteArray("one\ntwo\n"));
-        QVERIFY(QFileInfo(user.path("out/a.txt")).isDir());
-        QVERIFY(QDir(user.path("out/a.txt")).isEmpty());
-        QCOMPARE(user.entries("out"), (QStringList{"a.txt", "b.txt", "c.txt", "gaps.txt"}));
+        QCOMPARE(user.qvim({"/J", user.path("job.krj"), "/L", user.path("run.log"), "/B", user.path("failed.krj"),
+                            "/P"}),
+                 252);
+        QCOMPARE(testutil::readFile(user.path("out/first.txt")), QByteArray("one\ntwo\n"));
+        QCOMPARE(testutil::readFile(user.path("out/a.txt")), QByteArray("one dog\n"));
+        QVERIFY(QFileInfo(user.path("out/b.txt")).isDir());
+        QVERIFY(QDir(user.path("out/b.txt")).isEmpty());
+        QCOMPARE(user.entries("out"), (QStringList{"a.txt", "b.txt", "first.txt"}));
         const QStringList log = user.logLines("run.log");
-        QVERIFY2(log.contains(QStringLiteral("Job # 1  FILE_RENAME_ERROR - Cannot replace ") + user.path("out/a.txt")
-                              + QStringLiteral(": Is a directory - ") + user.path("in/a.txt")),
+        QCOMPARE(log.mid(2, 2),
+                 (QStringList{QStringLiteral("Job # 2  FILE_RENAME_ERROR - Cannot replace ") + user.path("out/b.txt")
+                                  + QStringLiteral(": Is a directory - ") + user.path("in/b.txt"),
+                              QStringLiteral("The run was ended by the last item above, which could not go on; "
+                                             "nothing after it was run.")}));
+        QVERIFY2(log.size() == 5 && log.last().startsWith(QStringLiteral("Time to complete job: ")),
                  qPrintable(log.join(u'\n')));
-        QCOMPARE(log.filter(QStringLiteral("Job # ")).size(), 1);
+        // The failed item as a task of its own, numbered in the new job.
+        QCOMPARE(QString::fromUtf8(testutil::readFile(user.path("failed.krj"))),
+                 QString::fromUtf8(jobLine({"1", searchCell("D", "cat", "dog"), "1", "S56", user.path("in/b.txt"), "1",
+                                            "TXT", user.path("out/b.txt"), "1", "TXT", QString()})
+                                   + jobEndLine()));
     }
 
     // On a disk that fills up, no process leaves a damaged output or a
@@ -430,11 +441,12 @@ private slots:
         const QString all = user.write("out/all.txt", "First line\n");
         const QString removed = user.write("out/removed.txt", "removed earlier\n");
         const QString replaced = user.write("out/replaced.txt", "replaced earlier\n");
-        // The search and replace comes first: its failure must not end the job.
+        // The search and replace comes last: a copy it cannot write ends the
+        // job.
         QByteArray job;
-        job += specialTaskLine(1, 56, searchCell("D", "text", "words"), big, replaced, 1, "TXT");
-        job += specialTaskLine(2, 50, QString(), big, all, 1, "TXT");
-        job += specialTaskLine(3, 55, QString(), big, removed, 1, "TXT");
+        job += specialTaskLine(1, 50, QString(), big, all, 1, "TXT");
+        job += specialTaskLine(2, 55, QString(), big, removed, 1, "TXT");
+        job += specialTaskLine(3, 56, searchCell("D", "text", "words"), big, replaced, 1, "TXT");
         job += jobEndLine();
         user.write("job.krj", job);
 

@@ -1,5 +1,6 @@
 // The real program running append, remove empty lines and search and
-// replace over documents (HTML, RTF, DOC, DOCX) from a job file. The DOC
+// replace over documents (HTML, RTF, DOC, DOCX) from a job file, and two
+// runs appending to one document at once. The DOC
 // and DOCX inputs are made from an RTF by the office's own converter, and
 // every output is read back by that converter's text export: an office
 // process of the test's own, with a profile of its own, that shares nothing
@@ -151,6 +152,42 @@ private slots:
         QCOMPARE(read[3].join(u'|'), (QStringList{"Kangaroo", "", "Koala crossing", "", "Numbat end"}).join(u'|'));
         QCOMPARE(testutil::readFile(gaps), input);
         QCOMPARE(user.entries("out"), (QStringList{"all." + extension, "removed." + extension, "replaced." + extension}));
+    }
+
+    // Two runs that append documents to one document at the same time:
+    // every part of both is there, once, each run's in its order.
+    void twoRunsAppendingToOneDocumentKeepEveryPart()
+    {
+        QvimUser user;
+        QvimUser other;
+        user.copy(fixture("first.rtf"), "out/all.rtf");
+        const QString all = user.path("out/all.rtf");
+        for (const char* run : {"A", "B"}) {
+            for (int i = 1; i <= 4; ++i)
+                user.write(QStringLiteral("in/%1/part%2.rtf").arg(QLatin1String(run)).arg(i),
+                           rtfDocument(QByteArray("Part ") + run + QByteArray::number(i) + "\\par"));
+            user.write(QStringLiteral("%1.krj").arg(QLatin1String(run)),
+                       specialTaskLine(1, 50, QString(), user.path(QStringLiteral("in/%1/*.rtf").arg(QLatin1String(run))),
+                                       all, 5, QStringLiteral("RTF"))
+                           + jobEndLine());
+        }
+        const auto [a, b] = user.runBeside({"/J", user.path("A.krj"), "/L", user.path("A.log"), "/P"}, other,
+                                           {"/J", user.path("B.krj"), "/L", user.path("B.log"), "/P"});
+        QVERIFY2(a == 0, qPrintable(user.log("A.log")));
+        QVERIFY2(b == 0, qPrintable(user.log("B.log")));
+
+        QString error;
+        const QStringList read = m_office.paragraphs({all}, error).value(0);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read.value(0), QStringLiteral("First line"));
+        QStringList parts = read.mid(1);
+        parts.removeAll(QString());
+        QCOMPARE(parts.filter(QStringLiteral("Part A")),
+                 (QStringList{"Part A1", "Part A2", "Part A3", "Part A4"}));
+        QCOMPARE(parts.filter(QStringLiteral("Part B")),
+                 (QStringList{"Part B1", "Part B2", "Part B3", "Part B4"}));
+        QCOMPARE(parts.size(), 8);
+        QCOMPARE(user.entries("out"), QStringList{"all.rtf"});
     }
 
     // A Unicode text going into a document is read through the office's

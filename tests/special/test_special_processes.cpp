@@ -3,6 +3,7 @@
 // its report, launch a program; the runner's checks, post-steps and
 // messages.
 #include "../engine/EngineHarness.h"
+#include "ProcessWatch.h"
 #include "SpecialTestSupport.h"
 #include "TestUtil.h"
 
@@ -13,6 +14,7 @@
 #include "engine/SpecialProcess.h"
 #include "engine/TaskRunners.h"
 #include "engine/clsRexhound.h"
+#include "jobs/JobFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +26,9 @@
 #include <chrono>
 #include <sys/stat.h>
 
+using specialtest::jobEndLine;
 using specialtest::specialItem;
+using specialtest::specialTaskLine;
 
 namespace {
 
@@ -176,6 +180,98 @@ private slots:
         QCOMPARE(PerformSpecialProcessItem(h.engine, item), 0);
         QCOMPARE(files.read("@/out/all.txt"), expected.replace("{in}", in.toUtf8()));
         QCOMPARE(item.sErr, QStringLiteral("Successfully Processed."));
+    }
+
+    // A task that appends a folder of text files to one output: each file
+    // once, in turn; a file the output cannot take fails alone and the
+    // others are there; the output keeps the last input's times when asked;
+    // nothing of the task's is left beside the output.
+    void appendingAFolderOfFiles_data()
+    {
+        QTest::addColumn<QByteArray>("old");        // "missing": no output yet
+        QTest::addColumn<QByteArray>("thirdFile");
+        QTest::addColumn<bool>("keepTimes");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("result");
+        QTest::newRow("into a new output") << QByteArray("missing") << QByteArray("three\n") << false
+                                           << QByteArray("one\ntwo\nthree\nfour\n") << 0;
+        QTest::newRow("into an output with text, its times kept")
+            << QByteArray("zero\r\nopen") << QByteArray("three\n") << true
+            << QByteArray("zero\r\nopen\r\none\r\ntwo\r\nthree\r\nfour\r\n") << 0;
+        // The output is Windows-1252, which has no omega.
+        QTest::newRow("a file the output cannot hold")
+            << QByteArray("\xFC\n") << QByteArray("\xCE\xA9\n") << false << QByteArray("\xFC\none\ntwo\nfour\n")
+            << int(specialcode::EncodingMismatch);
+    }
+
+    void appendingAFolderOfFiles()
+    {
+        QFETCH(QByteArray, old);
+        QFETCH(QByteArray, thirdFile);
+        QFETCH(bool, keepTimes);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, result);
+        Files files;
+        EngineHarness h;
+        h.form.bRunning = true;
+        h.form.bRetainInputFileTimeStamp = keepTimes;
+        const QDateTime first = QDateTime::fromSecsSinceEpoch(1500000000);
+        int n = 0;
+        for (const QByteArray& text : {QByteArray("one\n"), QByteArray("two\n"), thirdFile, QByteArray("four\n")}) {
+            const QString in = files.write(QStringLiteral("@/in/%1.txt").arg(++n), text);
+            QVERIFY(SetFileTimes(in, first, first, first.addSecs(n * 100), true) == false);
+        }
+        if (old != "missing")
+            files.write("@/out/all.txt", old);
+        QDir().mkpath(files.at("@/out"));
+        clsConversionOptions task = specialItem(50, files.at("@/in/*.txt"), files.at("@/out/all.txt"));
+
+        QCOMPARE(PerformBlock(h.engine, 1, task), result);
+        QCOMPARE(files.read("@/out/all.txt"), expected);
+        if (result == 0) {
+            QCOMPARE(h.logRows(), 0);
+        } else {
+            QCOMPARE(h.logRows(), 1);
+            QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Input), files.at("@/in/3.txt"));
+        }
+        if (keepTimes)
+            QCOMPARE(QFileInfo(files.at("@/out/all.txt")).lastModified(), first.addSecs(400));
+        QCOMPARE(QDir(files.at("@/out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"all.txt"});
+    }
+
+    // When what a task appended cannot be put in place (a pipe took the
+    // output's place meanwhile), every file it held fails with the reason,
+    // and the pipe is left alone.
+    void appendsThatCannotBePutInPlaceFailEachFile()
+    {
+        Files files;
+        EngineHarness h;
+        h.form.bRunning = true;
+        for (const char* name : {"a", "b", "c"})
+            files.write(QStringLiteral("@/in/%1.txt").arg(QLatin1String(name)), QByteArray(name) + '\n');
+        const QString output = files.at("@/out/all.txt");
+        QDir().mkpath(files.at("@/out"));
+        h.engine.performSpecialProcessItem = [&](clsConversionOptions& item) {
+            const int code = PerformSpecialProcessItem(h.engine, item);
+            // After the last file.
+            if (item.sOriginalFile.endsWith(QStringLiteral("/c.txt")))
+                ::mkfifo(QFile::encodeName(output).constData(), 0600);
+            return code;
+        };
+        clsConversionOptions task = specialItem(50, files.at("@/in/*.txt"), output);
+
+        QCOMPARE(PerformBlock(h.engine, 1, task), int(specialcode::OutputNotSaved));
+        QCOMPARE(h.logRows(), 3);
+        for (int row = 1; row <= 3; ++row) {
+            QCOMPARE(h.form.fgLog.TextMatrix(row, todocol::Input), files.at(QStringLiteral("@/in/%1.txt").arg(QChar(u'a' + row - 1))));
+            const QString status = h.form.fgLog.TextMatrix(row, todocol::Status);
+            QVERIFY2(status.contains(QStringLiteral("not a regular file")), qPrintable(status));
+        }
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(output).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QCOMPARE(QDir(files.at("@/out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"all.txt"});
     }
 
     void appendUnicodeTarget()
@@ -516,15 +612,47 @@ private slots:
         QCOMPARE(QFile::permissions(files.at("@/out/b.txt")) & 0x7077, QFile::permissions(locked) & 0x7077);
         QVERIFY(QFile::remove(files.at("@/out/b.txt")));
 
-        // A copy that cannot be made fails the item alone, not the job, and
-        // leaves the old output.
+        // A copy that cannot be made gives the stop code and leaves the old
+        // output.
         files.write("@/out/a.txt", "old\n");
         clsConversionOptions copy = specialItem(56, files.at("@/missing.txt"), files.at("@/out/a.txt"));
         copy.sFindString = QStringLiteral("o");
-        QCOMPARE(PerformSpecialProcessItem(h.engine, copy), rexhoundcode::FileRenameError);
-        QVERIFY(!h.engine.bStopJob);
+        QCOMPARE(PerformSpecialProcessItem(h.engine, copy), kStopCode);
         QCOMPARE(copy.sErr, QStringLiteral("FILE_RENAME_ERROR - No such file or directory"));
         QCOMPARE(files.read("@/out/a.txt"), QByteArray("old\n"));
+    }
+
+    // A search and replace whose output cannot be written ends the job in
+    // the window too: the item is logged, its task marked failed, the
+    // task's later files and the task after it do not run.
+    void anOutputThatCannotBeWrittenEndsTheJob()
+    {
+        Files files;
+        EngineHarness h;
+        const QString gaps = files.write("@/gaps.txt", "one\n\ntwo\n");
+        files.write("@/in/a.txt", "cat\n");
+        files.write("@/in/b.txt", "cat\n");
+        QVERIFY(QDir().mkpath(files.at("@/out/a.txt")));
+        const QString job = files.write(
+            "@/job.krj",
+            specialTaskLine(1, 55, QString(), gaps, files.at("@/out/first.txt"), 1, QStringLiteral("TXT"))
+                + specialTaskLine(2, 56, QStringLiteral("D          Find{{cat}}Replace{{dog}}"), files.at("@/in/*.txt"),
+                                  files.at("@/out/*.txt"), 1, QStringLiteral("TXT"))
+                + specialTaskLine(3, 55, QString(), gaps, files.at("@/out/last.txt"), 1, QStringLiteral("TXT"))
+                + jobEndLine());
+        QCOMPARE(LoadConversionJobFile(h.form, job, 1, h.form.fgToDo), JobLoadResult::Complete);
+
+        QVERIFY(!ConversionJobBegin(h.engine));
+
+        QCOMPARE(h.passMarks(), (QStringList{"+", "-", ""}));
+        QCOMPARE(h.logRows(), 1);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Input), files.at("@/in/a.txt"));
+        QVERIFY2(h.form.fgLog.TextMatrix(1, todocol::Status).startsWith(QStringLiteral("FILE_RENAME_ERROR")),
+                 qPrintable(h.form.fgLog.TextMatrix(1, todocol::Status)));
+        QCOMPARE(files.read("@/out/first.txt"), QByteArray("one\ntwo\n"));
+        QVERIFY(!files.exists("@/out/b.txt"));
+        QVERIFY(!files.exists("@/out/last.txt"));
+        QCOMPARE(h.engine.lStopCodeRow, 2);
     }
 
     void aReportThatCannotBeWrittenFailsTheItem()
@@ -644,12 +772,11 @@ private slots:
         QVERIFY(bLogRowFailed(h.form.fgLog, 1));
     }
 
-    // A stop of the run (a Pause, a signal, the automation caller gone)
-    // while the program runs ends the wait and the program, by its pid, and
-    // the log says the run was stopped: no time limit ran out.
-    // A run that goes (a signal, the automation caller gone) takes the
-    // program it waits for with it; a Pause in the window leaves it to the
-    // user. Neither is a time-out.
+    // A stop of the run while the program runs ends the wait, and the log
+    // says so: no time limit ran out. A run that goes (a signal, the
+    // automation caller gone) takes the program it waits for with it,
+    // together with the processes the program started; a Pause in the
+    // window leaves them to the user.
     void aStopEndsTheWaitAndTheProgram_data()
     {
         QTest::addColumn<int>("waitSeconds");
@@ -657,7 +784,7 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("programRunsOn");
         QTest::addColumn<QString>("message");
-        const QString ended = QStringLiteral("The run was stopped before the program ended; the program was ended.");
+        const QString ended = QStringLiteral("The run was stopped before the program ended; the program and the processes it started were ended.");
         const QString goesOn = QStringLiteral("The run was paused before the program ended; the program goes on.");
         QTest::newRow("no time limit, a Pause") << -1 << false << -13 << true << goesOn;
         QTest::newRow("no time limit, the caller gone") << -1 << true << -12 << false << ended;
@@ -674,14 +801,16 @@ private slots:
         QFETCH(QString, message);
         Files files;
         const QString pidFile = files.at("@/pid");
+        const QString childFile = files.at("@/child");
         EngineHarness h;
         h.form.bRunning = true;
         h.engine.tickCount = realMilliseconds;
-        // The program's pid is the shell's, which sleep takes over.
-        const QString arguments = QStringLiteral("-c 'echo $$ > \"$0\"; exec sleep 600' '%1'").arg(pidFile);
+        // The program, a shell, waits for a child of its own.
+        const QString arguments =
+            QStringLiteral("-c 'echo $$ > \"$0\"; sleep 600 & echo $! > \"$1\"; wait' '%1' '%2'").arg(pidFile, childFile);
         h.addTask(QStringLiteral("/bin/sh"), arguments, QStringLiteral("S60"));
         h.onDoEvents = [&] {
-            if (testutil::readFile(pidFile).endsWith('\n')) {
+            if (testutil::readFile(pidFile).endsWith('\n') && testutil::readFile(childFile).endsWith('\n')) {
                 h.form.bRunning = false;
                 h.form.bStopBetweenFiles = betweenFiles;
             }
@@ -692,11 +821,18 @@ private slots:
         QCOMPARE(PerformBlock(h.engine, 1, task), result);
 
         const pid_t pid = pid_t(testutil::readFile(pidFile).trimmed().toInt());
-        QVERIFY(pid > 0);
-        const bool runsOn = QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-        if (runsOn)
-            ::kill(pid, SIGKILL); // ours: the test started it
+        const pid_t child = pid_t(testutil::readFile(childFile).trimmed().toInt());
+        QVERIFY(pid > 0 && child > 0);
+        const auto running = [](pid_t p) {
+            testutil::ProcessEntry entry;
+            return testutil::readProcess(p, entry) && !entry.ended;
+        };
+        const bool runsOn = running(pid);
+        const bool childRunsOn = running(child);
+        if (runsOn || childRunsOn)
+            ::kill(-pid, SIGKILL); // the program's group: the test started it
         QCOMPARE(runsOn, programRunsOn);
+        QCOMPARE(childRunsOn, programRunsOn);
         QCOMPARE(task.lCommandLineExitCode, 0);
         QCOMPARE(h.logRows(), 1);
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), message);

@@ -274,6 +274,28 @@ check_statuses "$statuses"
 check_outputs "$w" settings
 gather_and_rerun "$w"
 
+# The time limit: Slurm sends SIGTERM to every process of the task. The
+# part stops with 143, and the script still removes its settings folder and
+# ends with the part's status.
+w=$root/slurm-stop
+mkdir -p "$w/parts"
+printf '[frmMain]\r\n' >"$w/settings.ini"
+cp "$root/spread-slurm/tessaview.sbatch" "$w/"
+{ row '' 'T32 S1 W-1' 1 S60 /bin/sh '' '' "-c 'touch $w/started; exec sleep 60'" '' '' ''; new_task_row; } >"$w/parts/part-0.KRJ"
+set -m   # the task in a process group of its own, as Slurm signals it
+(cd "$w" && SLURM_ARRAY_TASK_ID=0 SLURM_JOB_ID=7100 exec bash tessaview.sbatch) >"$w/task.out" 2>&1 &
+task=$!
+set +m
+for _ in $(seq 1 600); do [ -e "$w/started" ] && break; sleep 0.1; done
+[ -e "$w/started" ] || { kill -KILL -- -"$task"; fail "spread-slurm: the part's launch did not start: $(cat "$w/task.out")"; }
+kill -TERM -- -"$task"
+status=0
+wait "$task" || status=$?
+[ $status = 143 ] || fail "spread-slurm: a part stopped by SIGTERM ended with $status, not 143: $(cat "$w/task.out")"
+grep -q 'The run was stopped by a signal before the job was complete: SIGTERM' "$w/logs/part-0/run.log" \
+  || fail "spread-slurm: the stopped part's log does not say so: $(cat "$w/logs/part-0/run.log")"
+[ ! -e "$TMPDIR/qvim-7100" ] || fail "spread-slurm: a part stopped by SIGTERM left its settings folder behind"
+
 # Kubernetes: the manifest read by a YAML reader, its container's command
 # run for each index with $JOB_COMPLETION_INDEX, in the volume's folder
 # and with a temporary folder of each pod's own; kubectl is not run here.

@@ -168,12 +168,17 @@ private slots:
         QTest::addColumn<QByteArray>("runtimeDir");
         QTest::newRow("unset") << QByteArray();
         QTest::newRow("relative") << QByteArray("run/user");
-        QTest::newRow("missing folder") << QByteArray("/nonexistent/run");
+        // Below a folder of the test's own, so that no folder of the machine
+        // can be there.
+        QTest::newRow("missing folder") << QByteArray("<scratch>/missing/run");
     }
 
     void lockFileIsPerUser()
     {
         QFETCH(QByteArray, runtimeDir);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        runtimeDir.replace("<scratch>", QFile::encodeName(scratch.path()));
         if (runtimeDir.isEmpty())
             qunsetenv("XDG_RUNTIME_DIR");
         else

@@ -50,6 +50,7 @@ QStringList phrasePatterns()
         // the scheduler's messages and countdown units, and its form
         QStringLiteral(R"re(\bshowMessage\(QStringLiteral\(LIT)re"),
         QStringLiteral(R"re(\bunitText\(\w+,LIT)re"),
+        QStringLiteral(R"re(\bunitText\(\w+,[^,]*,LIT)re"),
         QStringLiteral(R"re(\b(?:label|option)\(LIT)re"),
         QStringLiteral(R"re(\bnew Q(?:CheckBox|PushButton|RadioButton|Action|GroupBox)\(QStringLiteral\(LIT)re"),
         QStringLiteral(R"re(\bsetToolTip\(QStringLiteral\(LIT)re"),
@@ -132,6 +133,8 @@ private slots:
         QVERIFY(phrases.contains(QStringLiteral("cannot have a wildcard (*) for this special process")));
         QVERIFY(phrases.contains(QStringLiteral("[5] Rich Text Format (RTF)")));
         QVERIFY(phrases.contains(QStringLiteral("bad escape sequence")));
+        QVERIFY(phrases.contains(QStringLiteral("1 minute")));
+        QVERIFY(phrases.contains(QStringLiteral("minutes")));
         QStringList missing;
         for (const QString& phrase : phrases)
             if (!contents.translations.contains(phrase))

@@ -4,7 +4,8 @@
 // one office or the pool; /W encrypts a plain PDF output and is refused for
 // PDF/A, passwords longer than readers take and page margins that leave no
 // room for text are refused, and no office process of the program's
-// outlives it. The program
+// outlives it; documents that are nothing but a table convert, and so does
+// a batch of HTML pages with tables, run after run. The program
 // runs as a user with folders of its own.
 #include "RouteTestSupport.h"
 #include "QvimUser.h"
@@ -42,7 +43,7 @@ private slots:
     void initTestCase()
     {
         ROUTE_TEST_REQUIRE_OFFICE();
-        TESSAVIEW_REQUIRE_CORPUS(QStringLiteral("docx/tables.docx"));
+        TESSAVIEW_REQUIRE_CORPUS(QStringLiteral("docx/tables.docx"), QStringLiteral("html/crypto.html"));
     }
 
     void batchGoesOnPastADamagedDocumentAndLeavesNoOffice()
@@ -144,6 +145,66 @@ private slots:
                 lines << text;
             }
             QVERIFY2(lines == c.lines, qPrintable(QLatin1String(c.name) + QStringLiteral(": ") + lines.join(u'|')));
+        }
+    }
+
+    // Documents that are a table and nothing else, of the shapes that once
+    // ended the office, convert on the default route as PDF and as PDF/A,
+    // in one batch and with the text of every cell.
+    void tablesConvertOnTheDefaultRoute_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("PDF") << QStringLiteral("12");
+        QTest::newRow("PDF/A") << QStringLiteral("14");
+    }
+
+    void tablesConvertOnTheDefaultRoute()
+    {
+        QFETCH(QString, type);
+        User user;
+        for (const QString& shape : kTableShapes)
+            user.write(QStringLiteral("in/%1.docx").arg(shape), tableDocx(shape));
+        QCOMPARE(user.qvim({"/S", user.path("in") + "/*.docx", "/T", user.path("out") + "/*.pdf", "/C", type, "/L",
+                            user.path("run.log"), "/P"}),
+                 0);
+        for (const QString& shape : kTableShapes) {
+            const QString pdf = user.path(QStringLiteral("out/%1.pdf").arg(shape));
+            const QString text = pdfText(pdf);
+            for (const QString& cell : tableDocxTexts(shape))
+                QVERIFY2(text.contains(cell), qPrintable(shape + QStringLiteral(": ") + text));
+            QCOMPARE(hasPdfAIdentification(pdf), type == QLatin1String("14"));
+        }
+    }
+
+    // A batch of HTML pages with tables, one of them a long real-world page
+    // of a reference, converts every time it runs, each page with its
+    // text.
+    void htmlPagesWithTablesConvertInABatch()
+    {
+        User user;
+        user.copy(QStringLiteral(TESSAVIEW_CORPUS "/html/crypto.html"), QStringLiteral("in/b-reference.html"));
+        const auto page = [](const QByteArray& title, const QByteArray& cell) -> QByteArray {
+            QByteArray rows;
+            for (int i = 1; i <= 20; ++i)
+                rows += "<tr><td>" + cell + " " + QByteArray::number(i) + "</td><td>" + QByteArray::number(i * 7)
+                        + "</td><td><input type=\"checkbox\" checked> kept</td></tr>";
+            return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1><p>Figures of the "
+                   "year.</p><table border=\"1\" width=\"100%\"><tr><th>Item</th><th>Value</th><th>State</th></tr>"
+                   + rows + "</table><p>End of the page.</p></body></html>";
+        };
+        user.write(QStringLiteral("in/a-report.html"), page("Quarterly report", "Lighthouse"));
+        user.write(QStringLiteral("in/c-figures.html"), page("Yearly figures", "Windmill"));
+        const QList<std::pair<QString, QString>> expected{{QStringLiteral("a-report"), QStringLiteral("Lighthouse 20")},
+                                                          {QStringLiteral("b-reference"), QStringLiteral("createHash")},
+                                                          {QStringLiteral("c-figures"), QStringLiteral("Windmill 20")}};
+        for (int run = 1; run <= 3; ++run) {
+            QDir(user.path(QStringLiteral("out"))).removeRecursively();
+            const int status = user.qvim({"/S", user.path("in") + "/*.html", "/T", user.path("out") + "/*.pdf", "/C",
+                                          "12", "/L", user.path("html.log"), "/P"});
+            QVERIFY2(status == 0, qPrintable(QStringLiteral("run %1: ").arg(run) + user.log(QStringLiteral("html.log"))));
+            for (const auto& [name, text] : expected)
+                QVERIFY2(pdfText(user.path(QStringLiteral("out/%1.pdf").arg(name))).contains(text),
+                         qPrintable(QStringLiteral("run %1: %2").arg(run).arg(name)));
         }
     }
 

@@ -20,7 +20,7 @@ CommandFacts job(int tasks, int row)
 // Enabled commands as letters, in a fixed order, so a row of the table
 // reads at a glance: N new, O open, A add, R remove, U update, C convert,
 // P pause, W rewind, S save and save as, L save the log, D pop-up delete,
-// M recent files and the open entries.
+// M recent files and the open entries, E the task editor takes edits.
 QString enabled(const CommandState& s)
 {
     QString t;
@@ -28,6 +28,7 @@ QString enabled(const CommandState& s)
         {'N', s.keyNew},     {'O', s.keyOpen},  {'A', s.keyAdd},   {'R', s.keyRemove},
         {'U', s.keyUpdate},  {'C', s.keyConvert}, {'P', s.keyPause}, {'W', s.keyRewind},
         {'S', s.KeySave},    {'L', s.KeySaveLogAsConversionJob}, {'D', s.mnuPopupDelete}, {'M', s.mnuMRU},
+        {'E', s.taskEditor},
     };
     for (const auto& [letter, on] : letters)
         if (on)
@@ -57,49 +58,50 @@ private slots:
         QTest::addColumn<CommandFacts>("facts");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("empty job") << job(0, 1) << "NOACSM";
+        QTest::newRow("empty job") << job(0, 1) << "NOACSME";
         CommandFacts resumable = job(0, 1);
         resumable.lResumeFileIndex = 3;
-        QTest::newRow("empty job, resume index") << resumable << "NOACWSM";
+        QTest::newRow("empty job, resume index") << resumable << "NOACWSME";
 
         CommandFacts one = job(1, 1);
         one.firstPassCell = QStringLiteral("+");
-        QTest::newRow("one task, passed: no remove, no rewind") << one << "NOACSM";
+        QTest::newRow("one task, passed: no remove, no rewind") << one << "NOACSME";
         one.bCurrentActionItemDirty = true;
-        QTest::newRow("one task, edited") << one << "NOAUCSM";
+        QTest::newRow("one task, edited") << one << "NOAUCSME";
 
-        QTest::newRow("two tasks, first selected") << job(2, 1) << "NOARCSDM";
+        QTest::newRow("two tasks, first selected") << job(2, 1) << "NOARCSDME";
         CommandFacts dirty = job(2, 2);
         dirty.bCurrentActionItemDirty = true;
-        QTest::newRow("two tasks, edited") << dirty << "NOARUCSDM";
-        QTest::newRow("two tasks, new-task row") << job(2, 3) << "NOACSM";
+        QTest::newRow("two tasks, edited") << dirty << "NOARUCSDME";
+        QTest::newRow("two tasks, new-task row") << job(2, 3) << "NOACSME";
         CommandFacts passed = job(2, 1);
         passed.firstPassCell = QStringLiteral("-");
-        QTest::newRow("two tasks, first has run") << passed << "NOARCWSDM";
+        QTest::newRow("two tasks, first has run") << passed << "NOARCWSDME";
 
         CommandFacts log = dirty;
         log.selectedTab = 2;
-        QTest::newRow("log tab") << log << "NOCSM";
+        QTest::newRow("log tab") << log << "NOCSME";
 
         CommandFacts running = dirty;
         running.bRunning = true;
-        QTest::newRow("running: pause, and save stays") << running << "PS";
+        QTest::newRow("running: pause, and save stays") << running << "PSE";
         CommandFacts loading = running;
         loading.bLoadingJobFile = true;
-        QTest::newRow("loading: pause only") << loading << "P";
+        QTest::newRow("loading: pause only") << loading << "PE";
         CommandFacts scheduled = job(2, 1);
         scheduled.bSchedularEnabled = true;
+        // The next run reloads the job: the editor takes no edit meanwhile.
         QTest::newRow("schedule active") << scheduled << "PS";
 
         CommandFacts paused = job(2, 1);
         paused.lResumeFileIndex = 4;
-        QTest::newRow("paused inside a task") << paused << "NOARCWSDM";
+        QTest::newRow("paused inside a task") << paused << "NOARCWSDME";
 
         CommandFacts logged = job(2, 1);
         logged.logRows = 3;
-        QTest::newRow("a failed item logged") << logged << "NOARCSLDM";
+        QTest::newRow("a failed item logged") << logged << "NOARCSLDME";
         logged.bRunning = true;
-        QTest::newRow("log rows while running") << logged << "PSL";
+        QTest::newRow("log rows while running") << logged << "PSLE";
     }
 
     void commands()

@@ -2,6 +2,7 @@
 // the way the program starts it, with a demo job, a run from the toolbar,
 // Pause, the exit question, the tab keys, the pickers and the settings it
 // keeps.
+#include "base/OwnedTempFile.h"
 #include "base/Profile.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
@@ -66,6 +67,15 @@ QByteArray pdfTaskLine(int number, const QString& pages, int resolution, const Q
 }
 
 const QByteArray kNewTaskLine = "\t\t*\t\t\t\t\t\t\t\t\t\r\n";
+
+// A job file line for a task that appends the text files `input` names to
+// the text file `output`.
+QByteArray appendTaskLine(int number, const QString& input, const QString& output)
+{
+    return (QStringLiteral("\t\t") + QString::number(number) + QStringLiteral("\tS50\t") + input
+            + QStringLiteral("\t1\tTXT\t") + output + QStringLiteral("\t1\tTXT\t\t\r\n"))
+        .toUtf8();
+}
 
 QAction* button(frmMain& main, const char* key)
 {
@@ -377,6 +387,89 @@ private slots:
             QCOMPARE(main.form().sConversionJobFileName, job);
             main.form().bAskToSaveKRJFileBeforeExit = false;
         });
+        QCOMPARE(status, 0);
+    }
+
+    // An append task that finds another run adding to its output waits
+    // for it: the window goes on meanwhile and says what it waits for, and
+    // Pause ends the wait without failing the task. Once the other run is
+    // done, going on with the job adds each file once.
+    void pauseEndsTheWaitForAnotherRunAddingToTheOutput()
+    {
+        const QString in = userPath(QStringLiteral("in/append-wait"));
+        const QString out = userPath(QStringLiteral("out/append-wait"));
+        const QString output = out + QStringLiteral("/all.txt");
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        QByteArray expected = "an old line\n";
+        QVERIFY(testutil::writeFile(output, expected));
+        for (const char* name : {"a", "b", "c"}) {
+            const QByteArray text = QByteArray("the text of ") + name + '\n';
+            QVERIFY(testutil::writeFile(in + u'/' + QLatin1String(name) + QStringLiteral(".txt"), text));
+            expected += text;
+        }
+        const QString job = writeJob(QStringLiteral("append-wait.KRJ"),
+                                     appendTaskLine(1, in + QStringLiteral("/*.txt"), output));
+
+        // Another process adds to the output: it holds the output's lock
+        // until its input ends (or for a minute, should the window never
+        // come back to let it go).
+        QProcess other;
+        other.start(QStringLiteral("flock"), {out + u'/' + AppendLockFileName(output), QStringLiteral("-c"),
+                                              QStringLiteral("echo held; exec timeout 60 cat")});
+        QVERIFY(other.waitForReadyRead(30000));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
+
+        const int status = withWindow({}, [&](frmMainMDI& frame) {
+            frmMain& main = *frame.mainForm();
+            main.ConversionJobOpen(job);
+            QCOMPARE(main.form().fgToDo.Rows(), 3);
+
+            // The probe runs only while the window is served.
+            int servedWhileWaiting = 0;
+            QString waitingText;
+            bool paused = false;
+            QTimer probe;
+            connect(&probe, &QTimer::timeout, this, [&] {
+                const QString text = frame.statusPanelText(8);
+                if (paused || !text.contains(QStringLiteral("another run")) || !text.contains(output))
+                    return;
+                waitingText = text;
+                if (++servedWhileWaiting < 5)
+                    return;
+                paused = true;
+                QTest::mouseClick(buttonWidget(main, "keyPause"), Qt::LeftButton);
+            });
+            probe.start(20);
+            main.ConversionJobBegin();
+            probe.stop();
+
+            QVERIFY2(paused, qPrintable(frame.statusPanelText(8)));
+            QCOMPARE(frame.statusPanelText(6), QStringLiteral("Pause"));
+            // Not done and not failed: the row is unmarked, the log holds
+            // no failure, the output is as it was.
+            QCOMPARE(main.form().fgToDo.TextMatrix(1, todocol::Pass), QString());
+            QCOMPARE(main.form().fgLog.Rows(), 2);
+            QCOMPARE(testutil::readFile(output), QByteArray("an old line\n"));
+            QCOMPARE(other.state(), QProcess::Running);
+
+            // The other run is done; the job goes on.
+            other.closeWriteChannel();
+            QVERIFY(other.waitForFinished(30000));
+            main.ConversionJobBegin();
+
+            QCOMPARE(main.form().fgToDo.TextMatrix(1, todocol::Pass), QStringLiteral("+"));
+            QCOMPARE(main.form().fgLog.Rows(), 2);
+            QCOMPARE(testutil::readFile(output), expected);
+            QCOMPARE(frame.statusPanelText(6), QStringLiteral(" 100 Percent Complete "));
+            // Nothing of the run is left beside the output.
+            QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("all.txt")});
+            main.form().bAskToSaveKRJFileBeforeExit = false;
+        });
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished(30000);
+        }
         QCOMPARE(status, 0);
     }
 

@@ -1,11 +1,13 @@
 // The task editor as a person uses it, on the offscreen platform: typing
 // and picking paths, adding, updating, removing and moving tasks with the
 // buttons, keys and the pop-up menu, saving and reopening jobs, the checks
-// before a run, opening paths and programs, and the never-show-again
-// question.
+// before a run, opening paths and programs, the never-show-again
+// question, the search options only a search and replace sets, and the
+// output a special process saves beside its inputs.
 #include "core/Globals.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/GridSetup.h"
+#include "jobs/IniValues.h"
 #include "jobs/MainFormState.h"
 #include "ui/DesktopLauncher.h"
 #include "ui/GridView.h"
@@ -103,6 +105,10 @@ class TestTaskEditor : public QObject
     RecordingLauncher m_launcher;
 
     QString userPath(const QString& sub) const { return m_user.filePath(sub); }
+    QString settingsFile() const
+    {
+        return userPath(QStringLiteral("config/Kestrova, Inc/Tessaview/QVIM_SearchHistory.INI"));
+    }
     QString pdf() const { return testutil::corpusFile(QStringLiteral("pdf/minimal-document.pdf")); }
 
     int withWindow(const std::function<void(frmMainMDI&)>& body, const QStringList& arguments = {})
@@ -806,6 +812,140 @@ private slots:
             main.form().bAskToSaveKRJFileBeforeExit = false;
         });
         QCOMPARE(status, 0);
+    }
+
+    // Only a search and replace sets the search options. Add gives every
+    // special row the "D" of a case-sensitive search; a remove-empty-lines
+    // or append row shown in the editor leaves the user's search options as
+    // they were (and so as they are saved), and Update writes its letters
+    // back as they were read.
+    void otherSpecialRowsLeaveTheSearchOptions_data()
+    {
+        QTest::addColumn<int>("process");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("remove empty lines, as Add writes it") << 55 << "D";
+        QTest::newRow("remove empty lines, no letter") << 55 << "";
+        QTest::newRow("remove empty lines, three letters") << 55 << "DXJ";
+        QTest::newRow("append, as Add writes it") << 50 << "D";
+    }
+    void otherSpecialRowsLeaveTheSearchOptions()
+    {
+        QFETCH(int, process);
+        QFETCH(QString, letters);
+        const QStringList keys = {"bRXHDCaseSensitive", "bRXHDUseRegularExpression", "bRXHDWholeWordOnly",
+                                  "bRXHDBeginningOfLine", "bRXHDEndOfLine", "bRXHDMultiLine",
+                                  "bRXHDGenerateReportWhenDone"};
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        for (const QString& key : keys)
+            QVERIFY(WriteIniText(QStringLiteral("frmMain"), key, QStringLiteral("FALSE"), settingsFile()));
+        const QString notes = userPath(QStringLiteral("in/notes.txt"));
+        const auto line = [&](int number, const QString& action, const QString& flags, const QString& output) {
+            return QStringList{QString(), flags, QString::number(number), action, notes, QStringLiteral("1"),
+                               QStringLiteral("TXT"), output, QStringLiteral("1"), QStringLiteral("TXT"), QString()}
+                       .join(u'\t')
+                   + u'\t';   // every cell ends with a TAB
+        };
+        QString task1 = line(1, QStringLiteral("S%1").arg(process), letters, userPath(QStringLiteral("out/notes-1.txt")));
+        // Task 2 finds whole words only.
+        const QString task2 = line(2, QStringLiteral("S56"), QStringLiteral("W          Find{{x}}Replace{{y}}"),
+                                   userPath(QStringLiteral("out/notes-2.txt")));
+        const QString job = userPath(QStringLiteral("home/letters.KRJ"));
+        QVERIFY(testutil::writeFile(job, (task1 + QStringLiteral("\r\n") + task2 + QStringLiteral("\r\n")).toUtf8()
+                                             + "\t\t*\t\t\t\t\t\t\t\t\t\r\n"));
+        const auto searchOptions = [](const MainFormState& form) {
+            return QList<bool>{form.bRXHDCaseSensitive,   form.bRXHDUseRegularExpression, form.bRXHDWholeWordOnly,
+                               form.bRXHDBeginningOfLine, form.bRXHDEndOfLine,           form.bRXHDMultiLine,
+                               form.bRXHDGenerateReportWhenDone};
+        };
+        const QList<bool> none(7, false);
+        QList<bool> wholeWords = none;
+        wholeWords[2] = true;
+        const QString updated = userPath(QStringLiteral("out/notes-updated.txt"));
+        const int status = withWindow(
+            [&](frmMainMDI& frame) {
+                frmMain& main = *frame.mainForm();
+                TaskEditor& editor = *main.editor;
+                const FlexGrid& grid = main.form().fgToDo;
+                QCOMPARE(editor.cbOriginalFileSpecialized->currentText(), notes);   // task 1 is shown
+                QCOMPARE(searchOptions(main.form()), none);
+                typeInto(editor.cbTargetFileSpecialized, updated);
+                QTest::mouseClick(editor.cmdUpdate, Qt::LeftButton);
+                QCOMPARE(m_sink.shown, QStringList());
+                QCOMPARE(grid.TextMatrix(1, todocol::Flags), letters);
+                clickRow(main.fgToDo, 2);
+                QCOMPARE(searchOptions(main.form()), wholeWords);
+                clickRow(main.fgToDo, 1);
+                QCOMPARE(searchOptions(main.form()), wholeWords);
+                main.menuItem(QStringLiteral("mnuSaveConversionJob"))->trigger();
+                QVERIFY(frame.close());
+            },
+            {QStringLiteral("/J"), job, QStringLiteral("/O")});
+        QCOMPARE(status, 0);
+        QCOMPARE(m_sink.shown, QStringList());
+        task1 = line(1, QStringLiteral("S%1").arg(process), letters, updated);
+        QCOMPARE(testutil::readFile(job), (task1 + QStringLiteral("\r\n") + task2 + QStringLiteral("\r\n")).toUtf8()
+                                              + "\t\t*\t\t\t\t\t\t\t\t\t\r\n");
+        QStringList saved;
+        for (const QString& key : keys)
+            saved << ReadIniText(QStringLiteral("frmMain"), key, QString(), settingsFile());
+        QCOMPARE(saved, (QStringList{"FALSE", "FALSE", "TRUE", "FALSE", "FALSE", "FALSE", "FALSE"}));
+    }
+
+    // With "Save to Input folder" a special process's hidden output stands
+    // beside its inputs under the process's own file type, whichever engine
+    // the conversion panel renders with: a remove-empty-lines task on a
+    // pattern is added, also when Word was chosen in the options or came
+    // with the conversion task shown.
+    void specialOutputBesideItsInputsUnderWord_data()
+    {
+        QTest::addColumn<bool>("wordInOptions");   // else the Word task shown chose it
+        QTest::newRow("Word chosen in the options") << true;
+        QTest::newRow("a Word task shown") << false;
+    }
+    void specialOutputBesideItsInputsUnderWord()
+    {
+        QFETCH(bool, wordInOptions);
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        QVERIFY(WriteIniText(QStringLiteral("frmMain"), QStringLiteral("bUserMSWordToConvert"),
+                             wordInOptions ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), settingsFile()));
+        const QString notes = userPath(QStringLiteral("in/notes.txt"));
+        const QByteArray task1 =
+            wordInOptions
+                ? (QStringLiteral("\tD\t1\tS55\t") + notes + QStringLiteral("\t1\tTXT\t")
+                   + userPath(QStringLiteral("out/notes.txt")) + QStringLiteral("\t1\tTXT\t\t\r\n"))
+                      .toUtf8()
+                : (QStringLiteral("*^0^FALSE^75^100^0^0^0^^\t M\t1\tC\t") + userPath(QStringLiteral("in/report.docx"))
+                   + QStringLiteral("\t13\t\t") + userPath(QStringLiteral("out/report.pdf")) + QStringLiteral("\t14\tpdf\t\t\r\n"))
+                      .toUtf8();
+        const QString job = userPath(QStringLiteral("home/word-method.KRJ"));
+        QVERIFY(testutil::writeFile(job, task1 + "\t\t*\t\t\t\t\t\t\t\t\t\r\n"));
+        const QString pattern = userPath(QStringLiteral("in/*.txt"));
+        const int status = withWindow(
+            [&](frmMainMDI& frame) {
+                frmMain& main = *frame.mainForm();
+                TaskEditor& editor = *main.editor;
+                const FlexGrid& grid = main.form().fgToDo;
+                QCOMPARE(main.form().lConversionMethod, 1);
+                QTest::mouseClick(editor.rbActionToDo[1], Qt::LeftButton);
+                selectData(editor.cbSpecialProcesses, 55);
+                typeInto(editor.cbOriginalFileSpecialized, pattern);
+                selectData(editor.cbFileTypeOriginalSpecialized, 1);
+                QVERIFY(editor.cbSaveToOriginalFolderSpecialized->isVisible());
+                QTest::mouseClick(editor.cbSaveToOriginalFolderSpecialized, Qt::LeftButton);
+                QVERIFY(!editor.cbTargetFileSpecialized->isVisible());
+                QTest::mouseClick(editor.cmdAdd, Qt::LeftButton);
+                QCOMPARE(m_sink.shown, QStringList());
+                QCOMPARE(grid.Rows(), 4);
+                QCOMPARE(grid.TextMatrix(2, todocol::Do), QStringLiteral("S55"));
+                QCOMPARE(grid.TextMatrix(2, todocol::Input), pattern);
+                QCOMPARE(grid.TextMatrix(2, todocol::Output), userPath(QStringLiteral("in/*.TXT")));
+                QCOMPARE(grid.TextMatrix(2, todocol::Flags), QStringLiteral("GD"));
+                main.form().bAskToSaveKRJFileBeforeExit = false;
+            },
+            {QStringLiteral("/J"), job, QStringLiteral("/O")});
+        QCOMPARE(status, 0);
+        QVERIFY(WriteIniText(QStringLiteral("frmMain"), QStringLiteral("bUserMSWordToConvert"), QStringLiteral("FALSE"),
+                             settingsFile()));
     }
 };
 

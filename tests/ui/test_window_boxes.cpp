@@ -2,8 +2,8 @@
 // platform: the text typed into the editor's boxes (never swapped for a
 // recently used entry that differs in letter case), the name given to Save
 // As, the special panel's output folder, the title, the message boxes'
-// titles, the placement and column widths it read, and the scheduler's
-// tab keys wherever the focus is.
+// titles, the placement and column widths it read (also under a maximised
+// or minimised window), and the scheduler's tab keys wherever the focus is.
 #include "base/Profile.h"
 #include "core/Globals.h"
 #include "jobs/FlexGrid.h"
@@ -12,6 +12,7 @@
 #include "jobs/MainFormState.h"
 #include "scheduler/frmScheduler.h"
 #include "ui/QtDialogs.h"
+#include "ui/MainFormLayout.h"
 #include "ui/TaskEditor.h"
 #include "ui/frmMain.h"
 #include "ui/frmMainMDI.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -347,6 +349,54 @@ private slots:
         for (int column : columns[1])
             after << number("frmMain", QStringLiteral("fgLog.ColWidth(%1)").arg(column));
         QCOMPARE(after, logWidths);
+    }
+
+    // A window closed maximised or minimised comes back so, over the
+    // placement stored when it was last closed normal: closed again in
+    // that state it leaves those keys as they were, and restored it takes
+    // that placement, which it then writes back as read.
+    void restoredWindowTakesTheStoredPlacement_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximised") << 2;
+        QTest::newRow("minimised") << 1;
+    }
+    void restoredWindowTakesTheStoredPlacement()
+    {
+        QFETCH(int, state);
+        const QStringList keys{"WindowState", "Left", "Top", "Width", "Height"};
+        const QList<int> stored{state, 1500, 1200, 9000, 6000};
+        QByteArray settings = "[frmMainMDI]\r\n";
+        for (int i = 0; i < keys.size(); ++i)
+            settings += keys[i].toLatin1() + '=' + QByteArray::number(stored[i]) + "\r\n";
+        QFile::remove(m_user.settingsFile());
+        QVERIFY(testutil::writeFile(m_user.settingsFile(), settings));
+        const auto written = [&] {
+            QList<int> values;
+            for (const QString& key : keys)
+                values << ReadIniText(QStringLiteral("frmMainMDI"), key, QString(), m_user.settingsFile()).toInt();
+            return values;
+        };
+
+        int status = withWindow([&](frmMainMDI& frame) {
+            QCOMPARE(frame.isMaximized(), state == 2);
+            QCOMPARE(frame.isMinimized(), state == 1);
+            QVERIFY(frame.close());
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(written(), stored);
+
+        status = withWindow([&](frmMainMDI& frame) {
+            frame.showNormal();
+            const int dpi = int(frame.screen()->logicalDotsPerInch());
+            QTRY_COMPARE(frame.pos(), QPoint(TwipsToPixels(1500, dpi), TwipsToPixels(1200, dpi)));
+            QCOMPARE(frame.size(), QSize(TwipsToPixels(9000, dpi), TwipsToPixels(6000, dpi)));
+            QVERIFY(frame.close());
+        });
+        QCOMPARE(status, 0);
+        QList<int> normal = stored;
+        normal[0] = 0;
+        QCOMPARE(written(), normal);
     }
 
     // The scheduler's Ctrl+Tab selects the next tab and Ctrl+Shift+Tab the

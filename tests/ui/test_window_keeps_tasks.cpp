@@ -1,14 +1,20 @@
 // The window keeps the user's tasks: the editor shows the task of the
 // current row after whatever moved it (a run, a pause, Rewind, Add, Delete,
 // Open, New, a tab switch), an edit not yet written stays and goes to the
-// row it came from, the image options chosen are part of that edit, a task
-// that is refused leaves the job unchanged, a paused single task resumes
-// where it stopped, and the status bar says when items failed.
+// row it came from, also through a scheduled run that reloads the job, the
+// image options chosen are part of that edit, a task that is refused leaves
+// the job unchanged, a paused single task resumes where it stopped, the
+// status bar says when items failed, and where the unsaved job that a
+// scheduled run replaced was kept.
 #include "core/Globals.h"
+#include "engine/JobEngine.h"
+#include "engine/LogRows.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/GridSetup.h"
 #include "jobs/MainFormState.h"
 #include "jobs/clsMRU.h"
+#include "scheduler/SchedulerModel.h"
+#include "scheduler/frmScheduler.h"
 #include "ui/FormUtilities.h"
 #include "ui/GridView.h"
 #include "ui/TaskEditor.h"
@@ -130,6 +136,29 @@ class TestWindowKeepsTasks : public QObject
     static void clickToolbar(frmMain& main, const char* key)
     {
         QTest::mouseClick(main.tbMain->widgetForAction(main.toolbarButton(QString::fromLatin1(key))), Qt::LeftButton);
+    }
+
+    // F8, then in the scheduler: the job file, every hour, Begin, Done.
+    static void beginHourlySchedule(frmMain& main, const QString& job)
+    {
+        frmScheduler& scheduler = *main.frmSched();
+        QTimer::singleShot(0, &scheduler, [&scheduler, job] {
+            scheduler.optTimeBased->click();
+            scheduler.txtHours->setText(QStringLiteral("1"));
+            scheduler.cbScheduledJobFile->setEditText(job);
+            scheduler.cmdStartTimer->click();
+            scheduler.cmdDone->click();
+        });
+        main.menuItem(QStringLiteral("mnuScheduleConversionJob"))->trigger();
+        QVERIFY(scheduler.model().Timer1Enabled());
+    }
+
+    // The schedule's next run, brought forward rather than waited for.
+    static void runScheduleNow(frmMain& main)
+    {
+        SchedulerModel& schedule = main.frmSched()->model();
+        schedule.dtTimeTarget = schedule.Now();
+        schedule.Timer1_Timer();
     }
 
     // Saves the job under a new name and gives back its task lines' inputs.
@@ -369,6 +398,122 @@ private slots:
         QVERIFY(lines.size() > 2);
         QCOMPARE(lines.at(0).split('\t').value(7), m_user.path(QStringLiteral("out/a.png")).toUtf8());
         QCOMPARE(lines.at(1).split('\t').value(7), edited.toUtf8());
+    }
+
+    // A schedule's run reloads its job unattended. While a schedule is
+    // active the editor takes no edit, as Add and Update take none; an edit
+    // it held before stays through the run, for Update once the schedule
+    // has ended, and closing the window meanwhile asks for it.
+    void aScheduledRunKeepsTheEdit()
+    {
+        const QString job = twoTaskJob(QStringLiteral("scheduled-edit.KRJ"));
+        const QString edited = m_user.path(QStringLiteral("out/scheduled-edit.png"));
+        const QString a = m_user.path(QStringLiteral("out/a.png"));
+        const int status = withWindow({}, [&](frmMainMDI& frame) {
+            frmMain& main = *frame.mainForm();
+            TaskEditor& editor = *main.editor;
+            const FlexGrid& grid = main.form().fgToDo;
+            main.ConversionJobOpen(job);
+            clickRow(main.fgToDo, 2);
+            typeInto(editor.cbTargetFile, edited);
+            beginHourlySchedule(main, job);
+            QVERIFY(!editor.cbTargetFile->isEnabled());
+            QVERIFY(!editor.rbActionToDo[1]->isEnabled());
+            QVERIFY(!editor.cmdUpdate->isEnabled());
+            QVERIFY(editor.cmdPause->isEnabled());
+            QTest::keyClicks(editor.cbTargetFile->lineEdit(), QStringLiteral("zzz"));
+            clickRow(main.fgToDo, 1);
+            QCOMPARE(editor.cbTargetFile->currentText(), edited);
+            // A double click, which opens the options of the task, opens nothing.
+            bool optionsOpened = false;
+            main.commands.ShowConversionOptions = [&](QString&) { optionsOpened = true; };
+            QTest::mouseDClick(main.fgToDo->viewport(), Qt::LeftButton, {},
+                               main.fgToDo->visualRect(main.fgToDo->model()->index(0, todocol::Input)).center());
+            QVERIFY(!optionsOpened);
+
+            QFile::remove(a);
+            runScheduleNow(main);
+            QVERIFY(QFileInfo(a).size() > 0);
+            QCOMPARE(column(grid, todocol::Pass), (QStringList{"+", "+"}));
+            QCOMPARE(m_user.sink.shown, QStringList());
+            QCOMPARE(editor.cbOriginalFile->currentText(), m_user.path(QStringLiteral("in/b.pdf")));
+            QCOMPARE(editor.cbTargetFile->currentText(), edited);
+
+            m_user.sink.answers = {MessageAnswer::Cancel};
+            QVERIFY(!frame.close());
+            QCOMPARE(m_user.sink.shown.size(), 1);
+            QVERIFY(m_user.sink.shown.constFirst().startsWith(
+                QStringLiteral("Update Conversion Item: You've changed the current conversion item #2")));
+
+            clickToolbar(main, "keyPause");   // ends the schedule
+            QVERIFY(!main.frmSched()->model().Timer1Enabled());
+            QVERIFY(editor.cbTargetFile->isEnabled());
+            QVERIFY(editor.cmdUpdate->isEnabled());
+            QTest::mouseClick(editor.cmdUpdate, Qt::LeftButton);
+            QCOMPARE(column(grid, todocol::Output), (QStringList{a, edited}));
+            main.menuItem(QStringLiteral("mnuSaveConversionJob"))->trigger();
+            QCOMPARE(m_user.sink.shown.size(), 1);
+        });
+        QCOMPARE(status, 0);
+        const QList<QByteArray> lines = testutil::readFile(job).split('\n');
+        QVERIFY(lines.size() > 2);
+        QCOMPARE(lineCells(lines.at(0)).value(todocol::Output), a);
+        QCOMPARE(lineCells(lines.at(1)).value(todocol::Output), edited);
+    }
+
+    // A scheduled run that replaces a job with unsaved changes keeps them
+    // in a recovery job file, and names it once the run has ended: in the
+    // status bar and in a row of the log that is no failure, whether or not
+    // items of the run failed.
+    void aScheduledRunNamesTheRecoveryFile_data()
+    {
+        QTest::addColumn<bool>("itemFails");
+        QTest::newRow("the run succeeds") << false;
+        QTest::newRow("an item of the run fails") << true;
+    }
+
+    void aScheduledRunNamesTheRecoveryFile()
+    {
+        QFETCH(bool, itemFails);
+        const QString job = twoTaskJob(QStringLiteral("recovered.KRJ"));
+        const QString broken = m_user.path(QStringLiteral("in/broken.pdf"));
+        QVERIFY(testutil::writeFile(broken, "this is not a PDF\n"));
+        const QString scheduled = writeJob(
+            QStringLiteral("scheduled-other.KRJ"),
+            pdfTaskLine(1, itemFails ? broken : m_user.path(QStringLiteral("in/other.pdf")),
+                        m_user.path(QStringLiteral("out/other.png"))));
+        const QDir userData(QFileInfo(m_user.settingsFile()).path());
+        for (const QString& name : userData.entryList({QStringLiteral("Recovered Job *")}, QDir::Files))
+            QVERIFY(QFile::remove(userData.filePath(name)));
+        QString recovery;
+        const int status = withWindow({}, [&](frmMainMDI& frame) {
+            frmMain& main = *frame.mainForm();
+            const FlexGrid& log = main.form().fgLog;
+            main.ConversionJobOpen(job);
+            clickRow(main.fgToDo, 1);
+            clickToolbar(main, "keyRemove");   // task B is left, not saved
+            beginHourlySchedule(main, scheduled);
+            runScheduleNow(main);
+            QCOMPARE(m_user.sink.shown, QStringList());
+            QCOMPARE(main.form().sConversionJobFileName, scheduled);
+
+            const QStringList recovered = userData.entryList({QStringLiteral("Recovered Job *.KRJ")}, QDir::Files);
+            QCOMPARE(recovered.size(), 1);
+            recovery = userData.filePath(recovered.constFirst());
+            const QString note = QStringLiteral("Unsaved changes of the job were saved to ") + recovery;
+            QCOMPARE(frame.statusPanelText(statuspanel::Status), note);
+            QCOMPARE(frame.runStateFailures(), itemFails ? 1 : 0);
+            QCOMPARE(CountFailedLogRows(log), itemFails ? 1 : 0);
+            const int last = log.Rows() - 2;
+            QCOMPARE(log.TextMatrix(last, todocol::Status), note);
+            QCOMPARE(log.TextMatrix(last, todocol::Input), recovery);
+            QCOMPARE(log.TextMatrix(last, todocol::Pass), kPassMark);
+            clickToolbar(main, "keyPause");
+        });
+        QCOMPARE(status, 0);
+        const QList<QByteArray> lines = testutil::readFile(recovery).split('\n');
+        QCOMPARE(lines.size(), 3);   // task B, the "*" row, nothing after the last line end
+        QCOMPARE(lineCells(lines.at(0)).value(todocol::Input), m_user.path(QStringLiteral("in/b.pdf")));
     }
 
     // Options chosen while the editor holds a new task typed over task 1

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -329,6 +330,30 @@ private slots:
         QCOMPARE(about.lastFrame(), 1);
         QCOMPARE(about.Timer1->interval(), 200);
         QVERIFY(LogoFrame(1, 64).toImage() != LogoFrame(16, 64).toImage());
+    }
+
+    // Each frame of the logo, the tiles turning in it included, lies
+    // whole inside the picture the About box shows: nothing of a tile
+    // touches its edges, and every tile shows.
+    void everyLogoFrameIsDrawnWhole()
+    {
+        frmAbout about;
+        const int size = about.logo->width();
+        QCOMPARE(about.logo->pixmap().size(), QSize(size, size));
+        for (int frame = 1; frame <= 16; ++frame) {
+            const QImage picture = LogoFrame(frame, size).toImage();
+            for (int i = 0; i < size; ++i)
+                for (const QPoint edge : {QPoint(i, 0), QPoint(i, size - 1), QPoint(0, i), QPoint(size - 1, i)})
+                    QVERIFY2(qAlpha(picture.pixel(edge)) == 0,
+                             qPrintable(QStringLiteral("frame %1 reaches the edge at %2,%3")
+                                            .arg(frame)
+                                            .arg(edge.x())
+                                            .arg(edge.y())));
+            // A quarter of the picture for each tile.
+            for (const QPoint quarter : {QPoint(size / 4, size / 4), QPoint(3 * size / 4, size / 4),
+                                         QPoint(size / 4, 3 * size / 4), QPoint(3 * size / 4, 3 * size / 4)})
+                QVERIFY2(qAlpha(picture.pixel(quarter)) > 0, qPrintable(QString::number(frame)));
+        }
     }
 
     void aboutOpensTheSettingsFileOnlyWhenThereIsOne()

@@ -114,7 +114,8 @@ private slots:
                                 "XML, CSS, DOCX, PDF";
         QTest::newRow("-8") << -8 << "C" << "" << ""
                             << "Conversion Job File (*.KRJ) specified in the command line (/J) does not exist.";
-        QTest::newRow("-11") << -11 << "C" << "/in/a.doc" << "" << "Output File\r\n\r\ndoes not exist.";
+        QTest::newRow("-4 no input") << -4 << "C" << "" << "/out/a.jpg" << "Input File has not been specified.";
+        QTest::newRow("-11") << -11 << "C" << "/in/a.doc" << "" << "Output File has not been specified.";
         QTest::newRow("-12") << -12 << "C" << "" << "" << "Conversion Options empty.";
         QTest::newRow("-13") << -13 << "C" << "" << "" << "Input and Output file types are identical.";
         QTest::newRow("-101") << -101 << "S9" << "" << "" << "Invalid Special Process Identifier specified";

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The real program on a real X display (Xvfb) keeps what the user typed and
+# set, used from the keyboard as a person would:
+# - an edit of task 1, not yet written, stays through a scheduled run that
+#   reloads the job (the editor takes no typing while the schedule is
+#   active); Pause ends the schedule and Update writes the edit to task 1;
+# - a scheduled run over a job with unsaved changes (a task deleted) keeps
+#   them in a recovery job file;
+# - a remove-empty-lines task shown in the editor does not switch the
+#   search options on, and with Word chosen in the options a
+#   remove-empty-lines task on a pattern saved beside its inputs is added;
+# - a window closed maximised comes back maximised over the placement
+#   stored for it, which it keeps.
+#   test_window_keeps_on_x.sh <qvim>
+set -euo pipefail
+qvim=$1
+fail() { echo "test_window_keeps_on_x: $*" >&2; exit 1; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/home" "$tmp/config/Kestrova, Inc/Tessaview" "$tmp/runtime" "$tmp/in" "$tmp/out"
+chmod 700 "$tmp/runtime"
+for name in a b c; do printf '%s\r\n\r\n\r\nend\r\n' "$name" > "$tmp/in/$name.txt"; done
+settings="$tmp/config/Kestrova, Inc/Tessaview/QVIM_SearchHistory.INI"
+# A remove-empty-lines task as Add writes it (the "D" of the record's
+# default included).
+task() { printf '\tD\t%s\tS55\t%s\t1\tTXT\t%s\t1\tTXT\t\t\r\n' "$1" "$2" "$3"; }
+new_task_row=$(printf '\t\t*\t\t\t\t\t\t\t\t\t\r\n')
+{ task 1 "$tmp/in/a.txt" "$tmp/out/a.txt"; task 2 "$tmp/in/b.txt" "$tmp/out/b.txt"; printf '%s\n' "$new_task_row"; } \
+  > "$tmp/job.KRJ"
+{ task 1 "$tmp/in/a.txt" "$tmp/out/unsaved-a.txt"; task 2 "$tmp/in/b.txt" "$tmp/out/unsaved-b.txt"
+  printf '%s\n' "$new_task_row"; } > "$tmp/unsaved.KRJ"
+{ task 1 "$tmp/in/a.txt" "$tmp/out/words.txt"; printf '%s\n' "$new_task_row"; } > "$tmp/words.KRJ"
+cp "$tmp/words.KRJ" "$tmp/words-before.KRJ"
+# The scheduler set up before: every 6 seconds, the job file last used.
+printf '[frmScheduler]\r\noptTimeBased=True\r\noptCalendarBased=False\r\ntxtHours=0\r\ntxtMinutes=0\r\ntxtSeconds=6\r\n[mruScheduleSource]\r\nmruScheduleSource1=%s\r\nmruScheduleSource2=MRU_DONE\r\n' \
+  "$tmp/job.KRJ" > "$settings"
+
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime QVIM=$qvim WORK=$tmp SETTINGS=$settings
+export STEPS=$(dirname "$(readlink -f "$0")")/window_steps_on_x.sh
+unset QT_QPA_PLATFORM
+"$(dirname "$0")/../../scripts/with-xvfb" -s "-screen 0 1024x768x24" bash -c '
+  set -euo pipefail
+  fail() { echo "test_window_keeps_on_x: $*" >&2; exit 1; }
+  . "$STEPS"
+  wait_for_files() {
+    for _ in $(seq 1 300); do
+      local all=1
+      for f in "$@"; do [ -s "$f" ] || all=""; done
+      [ -n "$all" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  # Waits for the scheduler, then Begin and Done from the keyboard.
+  schedule_from_f8() {
+    local windows
+    windows=$(windows_of "$1")
+    xdotool key F8
+    wait_for_dialog "$1" "$windows" "F8 did not open the scheduler"
+    xdotool key alt+b
+    sleep 0.5
+    xdotool key alt+d
+    wait_for_dialog_closed "$1" "$windows" "Done did not close the scheduler"
+  }
+
+  # 1. Task 1 shown; its input edited, not written; then a schedule.
+  "$QVIM" /J "$WORK/job.KRJ" /O 2>"$WORK/edit.err" &
+  pid=$!
+  window_of "$pid" >/dev/null
+  xdotool key alt+s Tab Tab ctrl+a
+  xdotool type --delay 20 "$WORK/in/c.txt"
+  schedule_from_f8 "$pid"
+  # Typing while the schedule is active goes nowhere near a task.
+  xdotool key alt+s Tab Tab ctrl+a
+  xdotool type --delay 20 "zzz"
+  wait_for_files "$WORK/out/a.txt" "$WORK/out/b.txt" \
+    || { kill "$pid"; fail "the scheduled run did not come: $(cat "$WORK/edit.err")"; }
+  sleep 1
+  xdotool key F9
+  sleep 1
+  xdotool key alt+u
+  save_until "$WORK/job.KRJ" "in/c.txt" || { kill "$pid"; fail "Update after the schedule did not write the edit kept"; }
+  exit_from_menu "$pid"
+
+  # 2. A task deleted, not saved; the scheduled run replaces the job.
+  "$QVIM" /J "$WORK/unsaved.KRJ" /O 2>"$WORK/unsaved.err" &
+  pid=$!
+  window_of "$pid" >/dev/null
+  rm -f "$WORK/out/a.txt" "$WORK/out/b.txt"
+  xdotool key alt+d
+  sleep 0.5
+  schedule_from_f8 "$pid"
+  wait_for_files "$WORK/out/a.txt" "$WORK/out/b.txt" \
+    || { kill "$pid"; fail "the scheduled run over an unsaved job did not come: $(cat "$WORK/unsaved.err")"; }
+  sleep 1
+  xdotool key F9
+  sleep 1
+  exit_from_menu "$pid" "File > Exit after a scheduled run did not close the window"
+
+  # 3 and 4. Word chosen in the options; a remove-empty-lines task shown.
+  printf "[frmMain]\r\nbUserMSWordToConvert=TRUE\r\n" > "$SETTINGS"
+  "$QVIM" /J "$WORK/words.KRJ" /O 2>"$WORK/words.err" &
+  pid=$!
+  window_of "$pid" >/dev/null
+  windows=$(windows_of "$pid")
+  # A pattern as input; eight stops on (its buttons, its type, "Do
+  # Subfolders", the output path and two of its buttons) "Save to Input
+  # folder", ticked with the space bar; then Add and Ctrl+S.
+  xdotool key alt+s Tab Tab ctrl+a
+  xdotool type --delay 20 "$WORK/in/*.txt"
+  xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+  sleep 0.5
+  xdotool key alt+a
+  sleep 1
+  [ "$(windows_of "$pid")" -le "$windows" ] || { kill "$pid"; fail "Add of a task saved beside its inputs was refused"; }
+  save_until "$WORK/words.KRJ" "in/*.TXT" || { kill "$pid"; fail "Add and Ctrl+S did not save the task added"; }
+  exit_from_menu "$pid"
+  cp "$SETTINGS" "$WORK/words.INI"
+
+  # 5. Closed maximised over a stored placement.
+  printf "[frmMainMDI]\r\nWindowState=2\r\nLeft=1500\r\nTop=1200\r\nWidth=9000\r\nHeight=6000\r\n" > "$SETTINGS"
+  "$QVIM" 2>"$WORK/placement.err" &
+  pid=$!
+  id=$(window_of "$pid")
+  # Without a window manager nothing resizes the window: it stands where it
+  # is restored to (1500, 1200, 9000 and 6000 twips at 96 dpi).
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "100,80,600,400" ] \
+    || { kill "$pid"; fail "the window started maximised is not over its stored placement: $X,$Y,$WIDTH,$HEIGHT"; }
+  exit_from_menu "$pid"
+'
+line() { sed -n "$2p" "$1" | tr -d '\r'; }
+expected_task() { task "$@" | tr -d '\r\n'; }
+# The task's cells without its pass mark.
+cells() { line "$1" "$2" | cut -f1-10; }
+# 1. Task 1 took the edit kept through the run (both ran: "+"), task 2 is
+# as it was.
+[ "$(cells "$tmp/job.KRJ" 1)" = "$(expected_task 1 "$tmp/in/c.txt" "$tmp/out/a.txt" | cut -f1-10)" ] \
+  || fail "task 1 is not the edit kept: $(line "$tmp/job.KRJ" 1)"
+[ "$(cells "$tmp/job.KRJ" 2)" = "$(expected_task 2 "$tmp/in/b.txt" "$tmp/out/b.txt" | cut -f1-10)" ] \
+  || fail "task 2 changed: $(line "$tmp/job.KRJ" 2)"
+! grep -q zzz "$tmp/job.KRJ" || fail "typing while the schedule was active reached the job"
+# 2. The unsaved job, task 1 deleted, is in the recovery file.
+recovered=("$tmp/config/Kestrova, Inc/Tessaview/Recovered Job "*.KRJ)
+[ ${#recovered[@]} -eq 1 ] && [ -f "${recovered[0]}" ] || fail "no single recovery file: ${recovered[*]}"
+[ "$(line "${recovered[0]}" 1)" = "$(expected_task 1 "$tmp/in/b.txt" "$tmp/out/unsaved-b.txt")" ] \
+  || fail "the recovery file does not hold the unsaved job: $(cat "${recovered[0]}")"
+[ "$(wc -l < "${recovered[0]}")" -eq 2 ] || fail "the recovery file holds more than the unsaved job"
+# 3. Showing the remove-empty-lines task switched no search option on.
+grep -qi '^bRXHDCaseSensitive=FALSE' "$tmp/words.INI" || fail "a remove-empty-lines task switched Case Sensitive on"
+grep -qi '^bUserMSWordToConvert=TRUE' "$tmp/words.INI" || fail "the Word choice was not kept"
+# 4. Task 1 unchanged; the pattern task saved beside its inputs as text.
+cmp -s <(head -1 "$tmp/words.KRJ") <(head -1 "$tmp/words-before.KRJ") || fail "task 1 of the Word job changed"
+[ "$(line "$tmp/words.KRJ" 2)" = "$(printf '\tGD\t2\tS55\t%s\t1\tTXT\t%s\t1\tTXT\t\t' "$tmp/in/*.txt" "$tmp/in/*.TXT")" ] \
+  || fail "the task added is not the pattern saved beside its inputs: $(line "$tmp/words.KRJ" 2)"
+# 5. Closed maximised: the state, and the placement as it was.
+for key in WindowState=2 Left=1500 Top=1200 Width=9000 Height=6000; do
+  grep -q "^$key" "$settings" || fail "closing maximised did not keep $key: $(grep -A5 frmMainMDI "$settings")"
+done
+echo "test_window_keeps_on_x: an edit outlived a scheduled run, unsaved changes went to a recovery file, search options and a Word choice left special tasks alone, and the stored placement stayed under a maximised window"
