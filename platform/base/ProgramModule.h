@@ -32,6 +32,10 @@ QStringList ProgramLibraryCandidates(const QString& fileName, const QString& bui
 QString FindProgramLibrary(const QString& fileName, const QString& what, const QString& buildFolder,
                            QString& error);
 
+// The same, with the build folder the modules of this build are made in: for
+// a library or program of the program's own (a module, the page helper).
+QString FindProgramLibrary(const QString& fileName, const QString& what, QString& error);
+
 // The table the module `fileName` (such as "libtessaview_office.so") gives
 // through its entry point `entry`. The module is looked for as above (the
 // build folder is the one the modules of this build are made in) and loaded

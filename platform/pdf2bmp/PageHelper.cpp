@@ -56,14 +56,13 @@ const ProgramFiles& programFiles()
         // Both carry the build's identity: a helper or module of another
         // build is refused, with its path and why, as a module is.
         QString why;
-        const QString helper = FindProgramLibrary(QString::fromLatin1(pagehelper::kProgramName),
-                                                  QStringLiteral("The program"), QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR), why);
+        const QString helper
+            = FindProgramLibrary(QString::fromLatin1(pagehelper::kProgramName), QStringLiteral("The program"), why);
         found.helper = QFile::encodeName(helper).toStdString();
         if (helper.isEmpty())
             found.helperMissing = why.toStdString();
         why.clear();
-        const QString poppler = FindProgramLibrary(QStringLiteral("libtessaview_poppler.so"), QStringLiteral("The module"),
-                                                   QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR), why);
+        const QString poppler = FindProgramLibrary(QStringLiteral("libtessaview_poppler.so"), QStringLiteral("The module"), why);
         found.poppler = QFile::encodeName(poppler).toStdString();
         if (poppler.isEmpty())
             found.popplerMissing = why.toStdString();

@@ -86,6 +86,11 @@ inline QString copyWithBrokenModule(QvimUser& user, const QString& fileName, QSt
     QDir().mkpath(user.path("bin"));
     if (!QFile::copy(kProgram, program))
         qFatal("cannot copy %s", qPrintable(kProgram));
+    // A copy outside the build tree looks for its own parts beside itself
+    // alone: the page helper, which draws every page, lies there too.
+    const QString helper = QFileInfo(kProgram).absolutePath() + QStringLiteral("/tessaview-pages");
+    if (!QFile::copy(helper, user.path("bin/tessaview-pages")))
+        qFatal("cannot copy %s", qPrintable(helper));
     user.setProgram(program);
     return user.write("bin/" + fileName, "not a library\n");
 }
