@@ -525,6 +525,18 @@ void PageHelpers::give(std::unique_ptr<PageHelper> helper)
     }
 }
 
+bool PageHelpers::prepare()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_kept.empty())
+        return true;
+    std::unique_ptr<PageHelper> helper = PageHelper::Start();
+    if (!helper)
+        return false;
+    m_kept.push_back(std::move(helper));
+    return true;
+}
+
 void PageHelpers::clear()
 {
     std::vector<std::unique_ptr<PageHelper>> kept;

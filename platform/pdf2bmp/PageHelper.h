@@ -118,6 +118,10 @@ public:
     std::unique_ptr<PageHelper> take(const PageDocument& document);
     // Keeps a helper for later calls; one that ended is dropped.
     void give(std::unique_ptr<PageHelper> helper);
+    // Starts a helper to keep when none is kept, so that the first page of
+    // a run need not wait for one to start up; false, with the reason set,
+    // when it cannot be started.
+    bool prepare();
     // Ends every kept helper.
     void clear();
 

@@ -166,9 +166,8 @@ int Pdf2BmpPageList::firstOutside(int lastPage) const
 int pdf_init()
 {
     pdf2bmp_reason::Clear();
-    Library& lib = library();
-    std::lock_guard<std::mutex> lock(lib.mutex);
-    return PDF2BMP_OK;
+    // A helper starts up while the caller goes on.
+    return PageHelpers::instance().prepare() ? PDF2BMP_OK : PDF2BMP_ERR_NOT_INITIALISED;
 }
 
 int pdf_open_file(const char* path, const char* password, const char* owner, int* handle)

@@ -99,8 +99,10 @@ private:
     int m_count = 0;
 };
 
-// Set up the library; further calls are harmless. pdf_open_file also sets
-// it up when needed.
+// Start a page helper, to be kept for the first document opened, so that
+// its first page need not wait for one to start up; further calls are
+// harmless while one is kept. pdf_open_file starts one when needed; a
+// caller that knows that PDFs are coming calls this first.
 int pdf_init();
 
 // Open a PDF. password is tried as the user password, then owner as the
