@@ -1,5 +1,6 @@
 #include "engine/ConversionItem.h"
 
+#include "base/StopSignals.h"
 #include "core/FileSystem.h"
 #include "core/FileTimes.h"
 #include "core/StringRoutines.h"
@@ -93,6 +94,8 @@ public:
         PdfToImageHooks hooks;
         hooks.imageSaver = &m_saver;
         hooks.stillRunning = [&engine] { return engine.bItemStillRunning(); };
+        // A stop signal does not wait for a page, however long it would take.
+        hooks.cutOff = [] { return StopSignalNumber() != 0; };
         // Called after each page file is complete, with sTargetFile naming it.
         hooks.progress = [&](const QString& status) {
             written << pdf.sTargetFile;

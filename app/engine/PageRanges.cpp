@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -121,4 +122,64 @@ QString ExpandRangeItem(const QString& sItem, bool* valid, int lLastPage)
         return QString();
     }
     return joined(numbers);
+}
+
+PageRangeRuns ReadPageRanges(const QString& sRange)
+{
+    PageRangeRuns read;
+    QString kept;
+    kept.reserve(sRange.size());
+    for (const QChar c : sRange) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('-'))
+            kept += c;
+    }
+    const auto refuse = [&read](const QString& entry, const char* why) {
+        read.valid = false;
+        read.badEntry = entry;
+        read.why = QString::fromLatin1(why);
+        read.runs.clear();
+        return read;
+    };
+    if (kept.isEmpty())
+        return refuse(QString(), "it names no page");
+    std::vector<std::pair<qint32, qint32>> runs;
+    const QStringList entries = kept.split(QLatin1Char(','));
+    for (const QString& entry : entries) {
+        if (entry.isEmpty())
+            return refuse(entry, "an entry is empty (two commas in a row, or one at either end)");
+        const qsizetype dashes = entry.count(QLatin1Char('-'));
+        if (dashes >= 2)
+            return refuse(entry, "\"%1\" holds more than one \"-\"");
+        qint32 low = 0;
+        qint32 high = 0;
+        if (dashes == 0) {
+            if (!toPageNumber(entry, &low))
+                return refuse(entry, "\"%1\" is larger than any page number");
+            high = low;
+        } else {
+            const qsizetype dash = entry.indexOf(QLatin1Char('-'));
+            if (dash == 0 || dash == entry.size() - 1)
+                return refuse(entry, "\"%1\" lacks a page on one side of its \"-\"");
+            if (!toPageNumber(entry.left(dash), &low) || !toPageNumber(entry.mid(dash + 1), &high))
+                return refuse(entry, "\"%1\" is larger than any page number");
+            if (high < low)
+                std::swap(low, high);
+        }
+        if (low == 0)
+            return refuse(entry, "\"%1\" names page 0; pages count from 1");
+        runs.emplace_back(low, high);
+    }
+    std::sort(runs.begin(), runs.end());
+    for (const auto& run : runs) {
+        // Overlapping or touching runs become one.
+        if (!read.runs.empty()) {
+            auto& last = read.runs.back();
+            if (run.first <= last.second || (last.second != INT32_MAX && run.first == last.second + 1)) {
+                last.second = std::max(last.second, run.second);
+                continue;
+            }
+        }
+        read.runs.push_back(run);
+    }
+    return read;
 }

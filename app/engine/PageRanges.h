@@ -4,6 +4,9 @@
 // page numbers ("1,2,3,5"), which the rasteriser walks page by page.
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // Flags returned by ParseRangeString, added together.
 inline constexpr int kRangeEmpty = 1;             // empty on entry, or nothing left
 inline constexpr int kRangeCharactersRemoved = 2; // characters other than digits, "," and "-" dropped
@@ -26,3 +29,19 @@ int ParseRangeString(QString& sRange, bool* valid = nullptr, int lLastPage = -1)
 // empty text for an entry with two or more dashes. lLastPage and *valid as
 // for ParseRangeString.
 QString ExpandRangeItem(const QString& sItem, bool* valid = nullptr, int lLastPage = -1);
+
+// A page-range text as the rasteriser reads it: the same characters kept,
+// the same entries, but as sorted runs of pages (first, last) that neither
+// overlap nor touch, so that "1-2000000000" costs two numbers. An entry
+// that names no page makes the text invalid, with the entry and why:
+// an empty one ("2,,4", a "," at either end), page 0, one with two or more
+// "-", one with a "-" and an empty side ("5-"), a number beyond the signed
+// 32-bit range, or a text with no page at all ("abc").
+struct PageRangeRuns {
+    std::vector<std::pair<qint32, qint32>> runs;
+    bool valid = true;
+    QString badEntry; // as written, after the characters removed
+    QString why;      // in English, with %1 for the entry
+};
+
+PageRangeRuns ReadPageRanges(const QString& sRange);

@@ -101,35 +101,48 @@ int clampedQuality(int quality)
 
 struct PageList {
     bool valid = true;
-    std::vector<int> entries; // sorted; the walk stops at the first one outside the document
-    bool numbered = false;    // two or more entries: each page gets its own suffixed name
+    QString invalidReason;
+    Pdf2BmpPageList pages; // those of the text that the document has, in order
+    bool numbered = false; // the text names two or more: each page gets its own suffixed name
 };
 
+// The pages the text names, never one by one: "every page" of a document
+// that says it has two thousand million pages is one run.
 PageList choosePages(const QString& sPages, int pageCount)
 {
     PageList list;
     if (sPages.trimmed().isEmpty() || sPages.contains(QLatin1Char('*'))) {
-        for (int page = 1; page <= pageCount; ++page)
-            list.entries.push_back(page);
+        list.pages.append(1, pageCount);
         list.numbered = pageCount >= 2;
         return list;
     }
-    // Numbers past the last page come back as one entry, pageCount + 1, so
-    // whether the text names two or more pages is still known.
-    QString text = sPages;
-    ParseRangeString(text, &list.valid, pageCount);
-    if (!list.valid)
+    const PageRangeRuns read = ReadPageRanges(sPages);
+    if (!read.valid) {
+        list.valid = false;
+        list.invalidReason = Translate(read.why);
+        if (list.invalidReason.contains(QLatin1String("%1")))
+            list.invalidReason = list.invalidReason.arg(read.badEntry);
         return list;
-    const QStringList entries = text.split(QLatin1Char(','));
-    for (const QString& entry : entries)
-        list.entries.push_back(entry.toInt());
-    list.numbered = list.entries.size() >= 2;
+    }
+    long long named = 0;
+    for (const auto& run : read.runs) {
+        named += static_cast<long long>(run.second) - run.first + 1;
+        // Sorted: the walk stops at the first page the document lacks.
+        if (run.first <= pageCount)
+            list.pages.append(run.first, std::min(run.second, pageCount));
+    }
+    list.numbered = named >= 2;
     return list;
 }
 
 bool stillRunning(const PdfToImageHooks& hooks)
 {
     return !hooks.stillRunning || hooks.stillRunning();
+}
+
+bool cutOff(const PdfToImageHooks& hooks)
+{
+    return hooks.cutOff && hooks.cutOff();
 }
 
 int tiffCompression(int lCompression)
@@ -155,20 +168,21 @@ struct LoopEnd {
 // All pages into sTargetFile. A Pause leaves no file of it (one the pages
 // were to be added to stays as it was): the next run writes it whole.
 LoopEnd writeSingleTiff(PdfToImageItem& item, const PdfToImageHooks& hooks, int handle,
-                        const std::vector<int>& pages, int resolution)
+                        const Pdf2BmpPageList& pages, int resolution)
 {
     LoopEnd end;
     end.paused = !stillRunning(hooks);
     if (end.paused || pages.empty())
         return end;
     // The single file is always drawn at the resolution, never at a size.
-    const int result = pdf_save_tiff(handle, pages.data(), static_cast<int>(pages.size()), 0, 0, resolution,
-                                     tiffOptions(item), QFile::encodeName(item.sTargetFile).constData(),
-                                     [&hooks] { return stillRunning(hooks); }, &end.paused);
+    const int result = pdf_save_tiff(handle, pages, 0, 0, resolution, tiffOptions(item),
+                                     QFile::encodeName(item.sTargetFile).constData(),
+                                     [&hooks] { return stillRunning(hooks); }, [&hooks] { return cutOff(hooks); },
+                                     &end.paused);
     if (end.paused)
         return end;
     if (result == PDF2BMP_OK) {
-        end.written = static_cast<int>(pages.size());
+        end.written = pages.count();
     } else {
         setPageFailure(item, result);
         end.failed = true;
@@ -196,33 +210,42 @@ int pageFileFormat(int type)
 // whose file would replace the input ends it as a failure of its own. Of
 // the first `inPlace` entries, written by a run a Pause cut short, those
 // whose files are still there, up to the first that is gone, are not
-// written again.
-LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int handle,
-                       const std::vector<int>& pages, bool numbered, int resolution, int inPlace)
+// written again. Paths are made as the pages come: a list of every page of
+// a document holds none of them.
+LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int handle, const Pdf2BmpPageList& pages,
+                       bool numbered, int resolution, int inPlace)
 {
     LoopEnd end;
     const QString target = item.sTargetFile;
-    QStringList paths;
-    std::vector<std::string> files;
-    for (const int page : pages) {
-        const QString path = numbered ? PageFilePath(target, page) : target;
-        if (ontoInput(item, path))
-            break;
-        paths << path;
-        files.push_back(QFile::encodeName(path).toStdString());
-    }
-    const int kept = std::clamp(inPlace, 0, int(files.size()));
+    const auto pathOf = [&target, &pages, numbered](int i) {
+        return numbered ? PageFilePath(target, pages.at(i)) : target;
+    };
+    const int kept = std::clamp(inPlace, 0, pages.count());
     int first = 0;
-    while (first < kept && QFileInfo(paths[first]).isFile() && QFileInfo(paths[first]).size() > 0)
-        item.sKeptFiles << paths[first++];
+    for (; first < kept; ++first) {
+        const QString path = pathOf(first);
+        if (ontoInput(item, path) || !QFileInfo(path).isFile() || QFileInfo(path).size() <= 0)
+            break;
+        item.sKeptFiles << path;
+    }
     if (first > 0)
-        item.sTargetFile = paths[first - 1];
+        item.sTargetFile = pathOf(first - 1);
     end.written = first;
 
     Pdf2BmpPageFiles job;
-    job.pages = pages.data() + first;
-    job.count = int(files.size()) - first;
-    job.paths = files.data() + first;
+    job.pages = pages.from(first);
+    // The first entry whose file would be the input, when one was met.
+    std::atomic<int> ontoInputAt = -1;
+    job.path = [&, first](int entry) {
+        const QString path = pathOf(first + entry);
+        if (ontoInput(item, path)) {
+            int seen = ontoInputAt.load();
+            while ((seen < 0 || first + entry < seen) && !ontoInputAt.compare_exchange_weak(seen, first + entry)) {
+            }
+            return std::string();
+        }
+        return QFile::encodeName(path).toStdString();
+    };
     job.width = item.lWidth;
     job.height = item.lHeight;
     job.dpi = resolution;
@@ -252,10 +275,11 @@ LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int h
         };
     }
     job.keepGoing = [&hooks] { return stillRunning(hooks); };
+    job.cutOff = [&hooks] { return cutOff(hooks); };
     job.written = [&, first](int entry) {
         const int i = first + entry;
         ++end.written;
-        item.sTargetFile = paths[i];
+        item.sTargetFile = pathOf(i);
         // A page the image writer saved clears an earlier code (the output
         // folder that seemed missing).
         if (resaved) {
@@ -267,11 +291,16 @@ LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int h
     };
     bool stopped = false;
     int result = PDF2BMP_OK;
-    if (job.count > 0)
+    if (!job.pages.empty())
         result = pdf_save_page_files(handle, job, nullptr, &stopped);
     else if (first == 0)
         stopped = !stillRunning(hooks);
-    if (result == PDF2BMP_ERR_CALLER_SAVE && fileFailed) {
+    // The list ended at the page whose file is the input.
+    if (result == PDF2BMP_ERR_ARGUMENT && ontoInputAt >= 0 && end.written == ontoInputAt.load()) {
+        item.lErr = kConversionOntoInput;
+        item.sErr = TextWithReason(ConversionOntoInputText(), pathOf(ontoInputAt));
+        end.failed = true;
+    } else if (result == PDF2BMP_ERR_CALLER_SAVE && fileFailed) {
         setError(item, kPdfToImageSaveFailed, "Unable to save output file.", rasteriserReason());
         end.failed = true;
     } else if (result == PDF2BMP_ERR_CALLER_SAVE) {
@@ -282,11 +311,6 @@ LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int h
         end.failed = true;
     } else if (stopped) {
         end.paused = true;
-    } else if (files.size() < pages.size()) {
-        item.lErr = kConversionOntoInput;
-        item.sErr = TextWithReason(ConversionOntoInputText(), numbered ? PageFilePath(target, pages[files.size()])
-                                                                       : target);
-        end.failed = true;
     }
     return end;
 }
@@ -335,15 +359,10 @@ int PerformConversionItemPDFtoImageDLL(PdfToImageItem& item, const PdfToImageHoo
     const PageList list = choosePages(item.sPages, pageCount);
     if (!list.valid) {
         item.lErr = kPdfToImageSaveFailed;
-        item.sErr = Translate(QStringLiteral("Invalid page range: ")) + item.sPages;
+        item.sErr = TextWithReason(Translate(QStringLiteral("Invalid page range: ")) + item.sPages, list.invalidReason);
         return item.lErr;
     }
-    std::vector<int> pages;
-    for (const int page : list.entries) {
-        if (page < 1 || page > pageCount)
-            break;
-        pages.push_back(page);
-    }
+    const Pdf2BmpPageList& pages = list.pages;
 
     const bool singleFile = item.lTargetFileType == kTiff && item.lSingleFile != 0;
     const LoopEnd end = singleFile ? writeSingleTiff(item, hooks, pdf.get(), pages, resolution)
@@ -359,6 +378,6 @@ int PerformConversionItemPDFtoImageDLL(PdfToImageItem& item, const PdfToImageHoo
     if (end.failed && end.written > 0)
         item.sErr = TextWithReason(item.sErr, Translate(QStringLiteral("%1 of %2 pages were written; the item is incomplete."))
                                                   .arg(end.written)
-                                                  .arg(pages.size()));
+                                                  .arg(pages.count()));
     return item.lErr;
 }

@@ -62,6 +62,10 @@ struct PdfToImageHooks {
     // but the one it waited for, when that page was being drawn. A
     // multi-page TIFF paused is not written at all.
     std::function<bool()> stillRunning;
+    // Asked with stillRunning; true ends the item at once, as a Pause
+    // would, but the pages being drawn are cut off and none of them is put
+    // in place (a stop signal, which ends the run soon).
+    std::function<bool()> cutOff;
     // Status text after each page, in page order: "[position] input file".
     std::function<void(const QString& sStatus)> progress;
 };

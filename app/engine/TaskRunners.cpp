@@ -16,6 +16,7 @@
 #include "jobs/FlexGrid.h"
 #include "jobs/MainFormState.h"
 #include "linesmith/Linesmith.h"
+#include "pdf2bmp/pdf2bmp.h"
 #include "jobs/OverrideSettingsCheck.h"
 #include "jobs/TaskPaths.h"
 #include "jobs/Validation.h"
@@ -440,6 +441,9 @@ int PerformBlockConversion(JobEngine& engine, int lJobNumber, clsConversionOptio
         LogConversionError(form, lJobNumber, task);
         return task.lErr;
     }
+    // The program that draws PDF pages starts up while the input is listed.
+    if (task.lOriginalFileType == filetype::Pdf)
+        pdf_init();
     QStringList files;
     QList<UnreachableInput> unreachable;
     if (!listInput(engine, lJobNumber, task, files, unreachable))

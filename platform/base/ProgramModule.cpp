@@ -41,8 +41,7 @@ bool runsFromBuildTree(const QString& folder)
 Loaded load(const char* fileName, const char* entry)
 {
     Loaded loaded;
-    const QString path = FindProgramLibrary(QString::fromLatin1(fileName), QStringLiteral("The module"),
-                                            QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR), loaded.error);
+    const QString path = FindProgramLibrary(QString::fromLatin1(fileName), QStringLiteral("The module"), loaded.error);
     if (path.isEmpty())
         return loaded;
     void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -96,6 +95,11 @@ QString FindProgramLibrary(const QString& fileName, const QString& what, const Q
     }
     error = QStringLiteral("%1 %2 was not found (looked for %3).").arg(what, fileName, candidates.join(QStringLiteral(", ")));
     return QString();
+}
+
+QString FindProgramLibrary(const QString& fileName, const QString& what, QString& error)
+{
+    return FindProgramLibrary(fileName, what, QStringLiteral(TESSAVIEW_MODULE_BUILD_DIR), error);
 }
 
 const void* LoadProgramModule(const char* fileName, const char* entry, QString& error)

@@ -11,27 +11,10 @@
 // A program, test or library that links a module's code in directly (the
 // module's "_linked" target) has its entry point already; the accessors of
 // the modules use that one and load nothing.
+#include "base/ModuleVersion.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <string_view>
-
-// The version a module is built for (its entry point compares).
-#define TESSAVIEW_MODULE_VERSION_TEXT                                                              \
-    TESSAVIEW_MODULE_STRINGIFY(TESSAVIEW_VERSION_MAJOR) "." TESSAVIEW_MODULE_STRINGIFY(            \
-        TESSAVIEW_VERSION_MINOR) "." TESSAVIEW_MODULE_STRINGIFY(TESSAVIEW_VERSION_PATCH)
-#define TESSAVIEW_MODULE_STRINGIFY(x) TESSAVIEW_MODULE_STRINGIFY2(x)
-#define TESSAVIEW_MODULE_STRINGIFY2(x) #x
-
-// Marks a module's entry point for export from the module.
-#define TESSAVIEW_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
-
-// What a module's entry point gives for `version`: its `table` when the
-// module was built for that version of the program, else null.
-inline const void* ModuleTableFor(const char* version, const void* table)
-{
-    return std::string_view(version) == TESSAVIEW_MODULE_VERSION_TEXT ? table : nullptr;
-}
 
 // The places a library of the program's own is looked for, in this order:
 // beside the program and in ../lib/tessaview beside the program's folder
@@ -48,6 +31,10 @@ QStringList ProgramLibraryCandidates(const QString& fileName, const QString& bui
 // library: not found (the places looked at), or refused (its path and why).
 QString FindProgramLibrary(const QString& fileName, const QString& what, const QString& buildFolder,
                            QString& error);
+
+// The same, with the build folder the modules of this build are made in: for
+// a library or program of the program's own (a module, the page helper).
+QString FindProgramLibrary(const QString& fileName, const QString& what, QString& error);
 
 // The table the module `fileName` (such as "libtessaview_office.so") gives
 // through its entry point `entry`. The module is looked for as above (the

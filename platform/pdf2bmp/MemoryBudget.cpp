@@ -73,6 +73,12 @@ void MemoryBudget::wake()
     m_changed.notify_all();
 }
 
+std::size_t MemoryBudget::held() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held;
+}
+
 std::size_t MemoryBudget::peak() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -83,4 +89,36 @@ void MemoryBudget::resetPeak()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_peak = m_held;
+}
+
+std::size_t PageDrawingShare(std::size_t limit, int threads)
+{
+    const std::size_t share = limit / 2 / static_cast<std::size_t>(std::max(1, threads));
+    return std::min(limit, std::clamp(share, std::size_t{32} << 20, std::size_t{1} << 30));
+}
+
+namespace {
+
+std::string megabytes(std::size_t bytes)
+{
+    return std::to_string((bytes + (std::size_t{1} << 19)) >> 20) + " MB";
+}
+
+} // namespace
+
+std::string PageMemoryReason(int page, std::size_t limit)
+{
+    return "page " + std::to_string(page) + " cannot be drawn within the " + megabytes(limit)
+        + " of memory a page may take";
+}
+
+std::string PageImageMemoryReason(int page, std::size_t imageBytes, std::size_t limit)
+{
+    return "page " + std::to_string(page) + " would take " + megabytes(imageBytes) + " for its image, more than the "
+        + megabytes(limit) + " of memory a page may take";
+}
+
+std::string DocumentMemoryReason(std::size_t limit)
+{
+    return "the document cannot be opened within the " + megabytes(limit) + " of memory a page may take";
 }

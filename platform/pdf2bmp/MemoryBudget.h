@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <string>
 
 class MemoryBudget
 {
@@ -18,6 +19,8 @@ public:
     // first asked.
     void setLimit(std::size_t bytes);
     std::size_t limit() const;
+    // What the pages hold now.
+    std::size_t held() const;
 
     // Blocks until `bytes` fit beside what is held, or nothing is held.
     // False when `cancelled` turned true while it waited (nothing is
@@ -47,3 +50,23 @@ inline std::size_t PageWorkingBytes(long long pixels)
 {
     return static_cast<std::size_t>(pixels) * 3u * 3u;
 }
+
+// The page's image alone.
+inline std::size_t PageImageBytes(long long pixels)
+{
+    return static_cast<std::size_t>(pixels) * 3u;
+}
+
+// What MuPDF may allocate to draw a page while `threads` pages are drawn at
+// once: an even share of half the budget, at least 32 MB and at most 1 GB
+// (never more than the budget). A page that needs more is drawn again
+// alone.
+std::size_t PageDrawingShare(std::size_t limit, int threads);
+
+// Why a page failed for memory: it needs more than `limit` to be drawn, or
+// its image alone is larger.
+std::string PageMemoryReason(int page, std::size_t limit);
+std::string PageImageMemoryReason(int page, std::size_t imageBytes, std::size_t limit);
+// Why a document failed to open for memory: opening is held to the budget
+// as a page is.
+std::string DocumentMemoryReason(std::size_t limit);

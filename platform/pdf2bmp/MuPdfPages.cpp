@@ -1,6 +1,6 @@
 #include "pdf2bmp/MuPdfPages.h"
 
-#include "pdf2bmp/PageScale.h"
+#include "pdf2bmp/MuPdfMemory.h"
 #include "pdf2bmp/PageTimeLimit.h"
 #include "pdf2bmp/Pdf2BmpReason.h"
 #include "pdf2bmp/pdf2bmp.h"
@@ -10,38 +10,20 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <climits>
 #include <cstdio>
-#include <mutex>
-#include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 // fz_try/fz_catch are setjmp-based: no C++ object with a destructor may
 // live inside them and nothing inside may throw a C++ exception.
 
 namespace {
 
-std::mutex g_locks[FZ_LOCK_MAX];
-
-void lockMutex(void*, int lock)
-{
-    g_locks[lock].lock();
-}
-
-void unlockMutex(void*, int lock)
-{
-    g_locks[lock].unlock();
-}
-
-const fz_locks_context kLocks = {nullptr, lockMutex, unlockMutex};
-
 void ignoreMessage(void*, const char*)
 {
-}
-
-void silence(fz_context* ctx)
-{
-    fz_set_warning_callback(ctx, ignoreMessage, nullptr);
-    fz_set_error_callback(ctx, ignoreMessage, nullptr);
 }
 
 bool authenticate(fz_context* ctx, fz_document* doc, const char* password, const char* owner)
@@ -53,26 +35,78 @@ bool authenticate(fz_context* ctx, fz_document* doc, const char* password, const
     return owner && *owner && fz_authenticate_password(ctx, doc, owner);
 }
 
+std::string pageText(int pageIndex)
+{
+    return "page " + std::to_string(pageIndex + 1);
+}
+
+// A node of the page tree as MuPDF's own look-up tells them apart.
+enum class NodeKind { Pages, Page, Nothing };
+
+NodeKind kindOf(fz_context* ctx, pdf_obj* node)
+{
+    NodeKind kind = NodeKind::Nothing;
+    fz_var(kind);
+    fz_try(ctx)
+    {
+        if (pdf_is_dict(ctx, node)) {
+            pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
+            const bool pages = type ? pdf_name_eq(ctx, type, PDF_NAME(Pages))
+                                    : pdf_dict_get(ctx, node, PDF_NAME(Kids)) && !pdf_dict_get(ctx, node, PDF_NAME(MediaBox));
+            kind = pages ? NodeKind::Pages : NodeKind::Page;
+        }
+    }
+    fz_catch(ctx)
+    {
+        kind = NodeKind::Nothing;
+    }
+    return kind;
+}
+
+int kidCount(fz_context* ctx, pdf_obj* node)
+{
+    int count = 0;
+    fz_var(count);
+    fz_try(ctx)
+        count = pdf_array_len(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)));
+    fz_catch(ctx)
+        count = 0;
+    return count;
+}
+
+pdf_obj* kidAt(fz_context* ctx, pdf_obj* node, int i)
+{
+    pdf_obj* kid = nullptr;
+    fz_var(kid);
+    fz_try(ctx)
+        kid = pdf_array_get(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), i);
+    fz_catch(ctx)
+        kid = nullptr;
+    return kid;
+}
+
+pdf_obj* treeRoot(fz_context* ctx, pdf_document* pdf)
+{
+    pdf_obj* root = nullptr;
+    fz_var(root);
+    fz_try(ctx)
+        root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
+    fz_catch(ctx)
+        root = nullptr;
+    return root;
+}
+
 } // namespace
 
 namespace mupdf {
 
-fz_context* NewBaseContext()
+fz_context* NewContext()
 {
-    fz_context* ctx = fz_new_context(nullptr, &kLocks, FZ_STORE_DEFAULT);
-    if (ctx)
-        silence(ctx);
-    return ctx;
-}
-
-fz_context* NewPrivateContext()
-{
-    // No locks: the context, its store and its glyph cache belong to one
-    // thread, so page workers never wait on each other inside MuPDF.
-    // A smaller store each: several of them live at once.
-    fz_context* ctx = fz_new_context(nullptr, nullptr, 64 << 20);
-    if (ctx)
-        silence(ctx);
+    fz_context* ctx = fz_new_context(mupdfmemory::Allocator(), nullptr, 64 << 20);
+    if (ctx) {
+        fz_set_warning_callback(ctx, ignoreMessage, nullptr);
+        fz_set_error_callback(ctx, ignoreMessage, nullptr);
+    }
     return ctx;
 }
 
@@ -130,12 +164,15 @@ void CloseDocument(fz_context* ctx, fz_document* doc)
     fz_drop_document(ctx, doc);
 }
 
-int RenderPage(fz_context* ctx, fz_document* doc, int pageIndex, int width, int height, int dpi,
-               RasterImage* out)
+int LoadPage(fz_context* ctx, fz_document* doc, int pageIndex, LoadedPage* loaded)
 {
+    if (loaded->page && loaded->index == pageIndex)
+        return PDF2BMP_OK;
+    DropPage(ctx, loaded);
     fz_page* page = nullptr;
     fz_rect bounds = fz_empty_rect;
     fz_var(page);
+    fz_var(bounds);
     fz_try(ctx)
     {
         page = fz_load_page(ctx, doc, pageIndex);
@@ -143,37 +180,31 @@ int RenderPage(fz_context* ctx, fz_document* doc, int pageIndex, int width, int 
     }
     fz_catch(ctx)
     {
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " cannot be loaded: " + fz_caught_message(ctx));
+        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be loaded: " + fz_caught_message(ctx));
         fz_drop_page(ctx, page);
         return PDF2BMP_ERR_RENDER;
     }
+    loaded->page = page;
+    loaded->index = pageIndex;
+    loaded->x0 = bounds.x0;
+    loaded->y0 = bounds.y0;
+    loaded->x1 = bounds.x1;
+    loaded->y1 = bounds.y1;
+    return PDF2BMP_OK;
+}
 
-    PageScale scale;
-    int result = ComputePageScale(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, width, height, dpi,
-                                  &scale);
-    if (result == PDF2BMP_OK) {
-        try {
-            // White paper; the draw device paints onto it in place.
-            out->rgb.assign(static_cast<size_t>(scale.pixelWidth) * scale.pixelHeight * 3, 255);
-        } catch (const std::bad_alloc&) {
-            result = PDF2BMP_ERR_TOO_LARGE;
-            pdf2bmp_reason::Set("not enough memory for a page of " + std::to_string(scale.pixelWidth) + " x "
-                                + std::to_string(scale.pixelHeight) + " pixels");
-        }
-    }
-    if (result != PDF2BMP_OK) {
-        fz_drop_page(ctx, page);
-        return result;
-    }
-    out->width = scale.pixelWidth;
-    out->height = scale.pixelHeight;
-    out->dpiX = scale.dpiX;
-    out->dpiY = scale.dpiY;
+void DropPage(fz_context* ctx, LoadedPage* loaded)
+{
+    fz_drop_page(ctx, loaded->page);
+    *loaded = LoadedPage();
+}
 
+int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb, long long limitMs)
+{
     // Lives outside fz_try: nothing with a destructor may be inside.
     fz_cookie cookie {};
-    const long long limitMs = PageTimeLimitMs(static_cast<long long>(scale.pixelWidth) * scale.pixelHeight);
     const PageDeadline deadline(&cookie.abort, limitMs);
+    int result = PDF2BMP_OK;
     fz_pixmap* pix = nullptr;
     fz_device* dev = nullptr;
     fz_var(pix);
@@ -181,63 +212,100 @@ int RenderPage(fz_context* ctx, fz_document* doc, int pageIndex, int width, int 
     fz_var(result);
     fz_try(ctx)
     {
-        pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), scale.pixelWidth, scale.pixelHeight,
-                                      nullptr, 0, scale.pixelWidth * 3, out->rgb.data());
-        const fz_matrix ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0),
-                                        fz_scale(scale.scaleX, scale.scaleY));
+        pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), scale.pixelWidth, scale.pixelHeight, nullptr, 0,
+                                      scale.pixelWidth * 3, rgb);
+        const fz_matrix ctm = fz_concat(fz_translate(-loaded.x0, -loaded.y0), fz_scale(scale.scaleX, scale.scaleY));
         dev = fz_new_draw_device(ctx, ctm, pix);
-        fz_run_page(ctx, page, dev, fz_identity, &cookie);
+        fz_run_page(ctx, loaded.page, dev, fz_identity, &cookie);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)
     {
         fz_drop_device(ctx, dev);
         fz_drop_pixmap(ctx, pix);
-        fz_drop_page(ctx, page);
     }
     fz_catch(ctx)
     {
         result = PDF2BMP_ERR_RENDER;
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " cannot be drawn: " + fz_caught_message(ctx));
+        pdf2bmp_reason::Set(pageText(loaded.index) + " cannot be drawn: " + fz_caught_message(ctx));
+    }
+    // MuPDF skips what fails within a page (an image it cannot decode) and
+    // draws the rest; a page that lost part of its drawing for want of
+    // memory is no page to keep.
+    if (result == PDF2BMP_OK && mupdfmemory::LimitHit()) {
+        result = PDF2BMP_ERR_RENDER;
+        pdf2bmp_reason::Set(pageText(loaded.index) + " cannot be drawn whole");
     }
     // A page cut off is not handed to another renderer: it would take as
     // long there.
     if (deadline.expired()) {
         result = PDF2BMP_ERR_TIME_LIMIT;
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f", double(limitMs) / 1000.0);
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " took longer than " + seconds
-                            + " seconds to draw (the limit of a page of "
-                            + std::to_string(scale.pixelWidth) + " x " + std::to_string(scale.pixelHeight)
-                            + " pixels) and was cut off");
+        pdf2bmp_reason::Clear();
+        pdf2bmp_reason::Set(PageTimeLimitReason(loaded.index + 1, limitMs, scale.pixelWidth, scale.pixelHeight));
     }
     return result;
 }
 
-int MeasurePage(fz_context* ctx, fz_document* doc, int pageIndex, int width, int height, int dpi,
-                long long* pixels)
+long long PagesInTree(fz_context* ctx, fz_document* doc)
 {
-    fz_page* page = nullptr;
-    fz_rect bounds = fz_empty_rect;
-    fz_var(page);
-    fz_try(ctx)
-    {
-        page = fz_load_page(ctx, doc, pageIndex);
-        bounds = fz_bound_page(ctx, page);
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    pdf_obj* root = pdf ? treeRoot(ctx, pdf) : nullptr;
+    if (!root || kindOf(ctx, root) != NodeKind::Pages)
+        return -1;
+    // A node reached again counts what it counted before, so a tree whose
+    // nodes are shared is counted in the time it takes to read it; a node
+    // that leads back to one being counted adds nothing.
+    struct Frame {
+        pdf_obj* node;
+        int kids;
+        int next;
+        long long sum;
+    };
+    std::unordered_map<int, long long> counted;
+    std::unordered_set<int> open;
+    std::vector<Frame> path;
+    const auto enter = [&](pdf_obj* node) {
+        open.insert(pdf_to_num(ctx, node));
+        path.push_back({node, kidCount(ctx, node), 0, 0});
+    };
+    enter(root);
+    long long total = 0;
+    while (!path.empty()) {
+        Frame& top = path.back();
+        if (top.next >= top.kids) {
+            const int number = pdf_to_num(ctx, top.node);
+            const long long sum = top.sum;
+            open.erase(number);
+            if (number > 0)
+                counted[number] = sum;
+            path.pop_back();
+            if (path.empty())
+                total = sum;
+            else
+                path.back().sum = std::min<long long>(INT_MAX, path.back().sum + sum);
+            continue;
+        }
+        pdf_obj* kid = kidAt(ctx, top.node, top.next++);
+        switch (kindOf(ctx, kid)) {
+        case NodeKind::Page:
+            top.sum = std::min<long long>(INT_MAX, top.sum + 1);
+            break;
+        case NodeKind::Pages: {
+            const int number = pdf_to_num(ctx, kid);
+            if (number > 0 && open.count(number))
+                break;
+            if (const auto it = counted.find(number); number > 0 && it != counted.end()) {
+                top.sum = std::min<long long>(INT_MAX, top.sum + it->second);
+                break;
+            }
+            enter(kid);
+            break;
+        }
+        case NodeKind::Nothing:
+            break;
+        }
     }
-    fz_always(ctx)
-    {
-        fz_drop_page(ctx, page);
-    }
-    fz_catch(ctx)
-    {
-        return PDF2BMP_ERR_RENDER;
-    }
-    PageScale scale;
-    const int result = ComputePageScale(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, width, height, dpi, &scale);
-    if (result == PDF2BMP_OK)
-        *pixels = static_cast<long long>(scale.pixelWidth) * scale.pixelHeight;
-    return result;
+    return total;
 }
 
 } // namespace mupdf

@@ -1,18 +1,18 @@
 #pragma once
-// MuPDF side of the rasteriser: contexts (one base context, clones for
-// worker threads), opening a PDF and drawing one page into a raster.
-// Nothing here throws; failures come back as Pdf2BmpResult codes.
-#include "pdf2bmp/RasterImage.h"
+// MuPDF side of the page helper: its context, opening a PDF, loading a page
+// and drawing it into memory of the caller's. Nothing here throws; failures
+// come back as Pdf2BmpResult codes with their reason set (Pdf2BmpReason.h).
+#include "pdf2bmp/PageScale.h"
 
 struct fz_context;
 struct fz_document;
+struct fz_page;
 
 namespace mupdf {
 
-// The base context has the locks that clones need; MuPDF's own messages
-// are kept off stderr.
-fz_context* NewBaseContext();
-fz_context* NewPrivateContext();
+// A context whose allocations are counted (MuPdfMemory.h), without locks:
+// the helper draws on one thread. MuPDF's own messages stay off stderr.
+fz_context* NewContext();
 void DropContext(fz_context* ctx);
 
 // Opens path as a PDF and authenticates it with the empty password, then
@@ -23,13 +23,25 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
                  fz_document** doc, int* pageCount);
 void CloseDocument(fz_context* ctx, fz_document* doc);
 
-// Draws page pageIndex (from 0); see pdf_save_page for width, height, dpi.
-int RenderPage(fz_context* ctx, fz_document* doc, int pageIndex, int width, int height, int dpi,
-               RasterImage* out);
+struct LoadedPage {
+    fz_page* page = nullptr;
+    int index = -1;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // its bounds in points, as shown
+};
 
-// The number of pixels RenderPage would draw for the page; PDF2BMP_OK, or
-// the failure RenderPage would meet loading or sizing it.
-int MeasurePage(fz_context* ctx, fz_document* doc, int pageIndex, int width, int height, int dpi,
-                long long* pixels);
+// Loads page pageIndex (from 0) in place of the page `loaded` holds.
+int LoadPage(fz_context* ctx, fz_document* doc, int pageIndex, LoadedPage* loaded);
+void DropPage(fz_context* ctx, LoadedPage* loaded);
+
+// Draws the loaded page at `scale` onto `rgb` (white, pixelWidth * 3 bytes a
+// row); a drawing still running after limitMs (0: none) is cut off and fails
+// with PDF2BMP_ERR_TIME_LIMIT.
+int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb,
+             long long limitMs);
+
+// The pages the document's page tree really holds, counted however its
+// nodes claim otherwise (a kid that leads back up the tree counts nothing);
+// -1 when the tree cannot be read.
+long long PagesInTree(fz_context* ctx, fz_document* doc);
 
 } // namespace mupdf

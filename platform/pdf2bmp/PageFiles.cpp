@@ -29,12 +29,12 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-int writePage(const Pdf2BmpPageFiles& job, int i, const RasterImage& image, const std::string& temp)
+int writePage(const Pdf2BmpPageFiles& job, int i, const RasterImage& image, const std::string& temp,
+              const std::string& target)
 {
-    const std::string& target = job.paths[i];
     switch (job.format) {
     case PDF2BMP_FORMAT_TIFF:
-        return WriteOneTiffPage(image, job.tiff.compression, job.pages[i],
+        return WriteOneTiffPage(image, job.tiff.compression, job.pages.at(i),
                                 job.tiff.append && exists(target) ? target.c_str() : nullptr, temp.c_str(),
                                 target.c_str());
     case PDF2BMP_FORMAT_CALLER: {
@@ -82,27 +82,32 @@ int WritePageFiles(const PageRenderJob& source, const Pdf2BmpPageFiles& job, int
 {
     PageRenderJob pages = source;
     pages.pages = job.pages;
-    pages.count = job.count;
     pages.width = job.width;
     pages.height = job.height;
     pages.dpi = job.dpi;
     pages.keepGoing = job.keepGoing;
+    pages.cutOff = job.cutOff;
     pages.prepare = [&job](int i, RasterImage& image, std::unique_ptr<PreparedPage>* out) {
-        auto prepared = std::make_unique<PreparedFile>(job.paths[i]);
+        const std::string target = job.path(i);
+        if (target.empty()) {
+            pdf2bmp_reason::Set("an output path is empty");
+            return int(PDF2BMP_ERR_ARGUMENT);
+        }
+        auto prepared = std::make_unique<PreparedFile>(target);
         if (job.format == PDF2BMP_FORMAT_TIFF && job.tiff.append) {
             QString why;
-            if (prepared->lock.Acquire(QFile::decodeName(QByteArray::fromStdString(job.paths[i])), {}, &why)
+            if (prepared->lock.Acquire(QFile::decodeName(QByteArray::fromStdString(target)), {}, &why)
                 != AppendLock::Held) {
-                pdf2bmp_reason::Set("Unable to add a page to " + job.paths[i] + ": " + why.toStdString());
+                pdf2bmp_reason::Set("Unable to add a page to " + target + ": " + why.toStdString());
                 return int(PDF2BMP_ERR_WRITE);
             }
         }
         // The output's folder refused the file, whoever would write it.
         if (!prepared->file.create())
             return int(PDF2BMP_ERR_WRITE);
-        const int result = writePage(job, i, image, prepared->file.tempPath());
+        const int result = writePage(job, i, image, prepared->file.tempPath(), target);
         if (result != PDF2BMP_OK)
-            nameTheTarget(prepared->file.tempPath(), job.paths[i]);
+            nameTheTarget(prepared->file.tempPath(), target);
         *out = std::move(prepared);
         return result;
     };

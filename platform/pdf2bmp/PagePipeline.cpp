@@ -1,14 +1,14 @@
 #include "pdf2bmp/PagePipeline.h"
 
 #include "pdf2bmp/MemoryBudget.h"
-#include "pdf2bmp/MuPdfPages.h"
 #include "pdf2bmp/PageTimeLimit.h"
 #include "pdf2bmp/Pdf2BmpReason.h"
-#include "pdf2bmp/pdf2bmp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -18,14 +18,15 @@
 namespace {
 
 // A worker's answer for one page, beside the results of pdf2bmp.h.
-constexpr int kRenderHere = 1; // the calling thread renders it (its fallback applies)
 constexpr int kNotStarted = 2; // the run stopped before the page began
+constexpr int kAgainAlone = 3; // it needs more memory than its share beside the others
 
 constexpr char kWorkerName[] = "pdf pages";
 
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
-// A worker's raster is kept for its next page unless it grew past this.
-constexpr size_t kKeptRasterBytes = 32u << 20;
+// How far the workers may draw ahead of the page whose turn it is: a slow
+// page does not leave the files of hundreds of later ones waiting.
+constexpr int kMostAhead = 64;
 
 struct PageSlot {
     bool ready = false;
@@ -35,10 +36,33 @@ struct PageSlot {
     size_t held = 0;    // budget held for the page until it is committed
 };
 
-void dropLargeRaster(RasterImage& image)
+// Opens the document in the helper, when it does not hold it, and measures
+// the page: what comes before memory is taken for it.
+int measurePage(TakenPageHelper& helper, const PageDocument& document, int pageIndex, int width, int height,
+                int dpi, long long memoryBytes, const std::function<bool()>& cutOff, PageSize* size,
+                bool* memoryLimitHit)
 {
-    if (image.rgb.capacity() > kKeptRasterBytes)
-        image.rgb = std::vector<std::uint8_t>();
+    *memoryLimitHit = false;
+    if (!helper.restart())
+        return PDF2BMP_ERR_NOT_INITIALISED;
+    int pages = 0;
+    int result = helper->open(document, static_cast<long long>(MemoryBudget::instance().limit()), &pages);
+    if (result == PDF2BMP_OK)
+        result = helper->measure(pageIndex, width, height, dpi, memoryBytes, size, memoryLimitHit, cutOff);
+    return result;
+}
+
+// A drawing that failed because MuPDF was refused memory.
+bool failedForMemory(int result, bool memoryLimitHit)
+{
+    return memoryLimitHit && result != PDF2BMP_OK && result != PDF2BMP_ERR_TIME_LIMIT && result != kPageCutOff;
+}
+
+int failForMemory(int pageIndex, std::size_t limit)
+{
+    pdf2bmp_reason::Clear();
+    pdf2bmp_reason::Set(PageMemoryReason(pageIndex + 1, limit));
+    return PDF2BMP_ERR_MEMORY;
 }
 
 class Pipeline
@@ -46,25 +70,28 @@ class Pipeline
 public:
     explicit Pipeline(const PageRenderJob& job)
         : m_job(job)
-        , m_slots(job.count)
+        , m_limit(MemoryBudget::instance().limit())
+        , m_share(PageDrawingShare(m_limit, std::max(1, std::min(job.threads, job.pages.count()))))
     {
     }
 
     PageRunEnd run()
     {
         std::vector<std::thread> workers;
-        const int threads = std::min(m_job.threads, m_job.count);
-        StartPageDeadlines();
+        const int threads = std::min(m_job.threads, m_job.pages.count());
         workers.reserve(threads);
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([this] { work(); });
         PageRunEnd end = commitInOrder();
+        // What the workers still draw goes unused: cut off rather than
+        // waited for, however long it would take.
+        m_cutOff = true;
         stopStarting();
         for (std::thread& worker : workers)
             worker.join();
         // Pages finished after the end are dropped with their budget.
-        for (PageSlot& slot : m_slots)
-            MemoryBudget::instance().release(slot.held);
+        for (auto& entry : m_slots)
+            MemoryBudget::instance().release(entry.second.held);
         return end;
     }
 
@@ -79,10 +106,14 @@ private:
         MemoryBudget::instance().wake();
     }
 
-    bool stopping()
+    void setExclusive(bool exclusive)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stop;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_exclusive = exclusive;
+        }
+        m_changed.notify_all();
+        MemoryBudget::instance().wake();
     }
 
     void publish(int i, PageSlot slot)
@@ -95,23 +126,96 @@ private:
         m_changed.notify_all();
     }
 
-    // Takes page i's share of the budget in list order: no page waits for
-    // memory that later pages hold. False when the run stopped first.
+    // Takes page i's share of the budget in list order, so that no page
+    // waits for memory later pages hold, and never while a page is drawn
+    // alone. False when the run stopped first.
     bool takeBudget(int i, size_t bytes)
     {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || m_turn == i; });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || (m_turn == i && !m_exclusive); });
             if (m_stop)
                 return false;
+            // Counted as drawing from here, so that a page drawn alone
+            // waits for it.
+            ++m_drawing;
+            lock.unlock();
+            const bool taken =
+                MemoryBudget::instance().acquire(bytes, [this] { return m_stop.load() || m_exclusive.load(); });
+            lock.lock();
+            if (taken) {
+                m_turn = i + 1;
+                m_changed.notify_all();
+                return true;
+            }
+            --m_drawing;
+            m_changed.notify_all();
         }
-        const bool taken = MemoryBudget::instance().acquire(bytes, [this] { return stopping(); });
+    }
+
+    // Page i takes no budget (it failed before): the next one's turn.
+    void passTurn(int i)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || m_turn == i; });
+        if (m_turn == i)
+            m_turn = i + 1;
+        m_changed.notify_all();
+    }
+
+    void doneDrawing()
+    {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_turn = i + 1;
+            --m_drawing;
         }
         m_changed.notify_all();
-        return taken;
+    }
+
+    PageSlot drawInTurn(TakenPageHelper& helper, int i, RasterImage& image)
+    {
+        PageSlot slot;
+        const int pageIndex = m_job.pages.at(i) - 1;
+        PageSize size;
+        bool memoryLimitHit = false;
+        const auto cutOff = [this] { return m_cutOff.load(); };
+        int result = measurePage(helper, m_job.document, pageIndex, m_job.width, m_job.height, m_job.dpi,
+                                 static_cast<long long>(m_share), cutOff, &size, &memoryLimitHit);
+        const size_t imageBytes = PageImageBytes(size.pixels());
+        if (result == PDF2BMP_OK && imageBytes > m_limit) {
+            pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, m_limit));
+            result = PDF2BMP_ERR_MEMORY;
+        }
+        if (result != PDF2BMP_OK) {
+            passTurn(i);
+            slot.status = failedForMemory(result, memoryLimitHit) ? kAgainAlone : result;
+            slot.reason = pdf2bmp_reason::Get();
+            pdf2bmp_reason::Clear();
+            return slot;
+        }
+        const size_t bytes = std::max(imageBytes, std::min(m_limit, PageWorkingBytes(size.pixels()) + m_share));
+        if (!takeBudget(i, bytes)) {
+            slot.status = kNotStarted;
+            return slot;
+        }
+        slot.held = bytes;
+        result = helper->draw(pageIndex, m_job.width, m_job.height, m_job.dpi,
+                              static_cast<long long>(bytes - imageBytes), PageTimeLimitMs(size.pixels()), size, cutOff,
+                              &image, &memoryLimitHit);
+        if (result == PDF2BMP_OK)
+            result = m_job.prepare(i, image, &slot.page);
+        else if (failedForMemory(result, memoryLimitHit))
+            result = kAgainAlone;
+        slot.status = result;
+        if (result != PDF2BMP_OK)
+            slot.reason = pdf2bmp_reason::Get();
+        pdf2bmp_reason::Clear();
+        // Only what the prepared page keeps stays counted.
+        const size_t kept = result == PDF2BMP_OK ? std::min(bytes, slot.page->retainedBytes()) : 0;
+        MemoryBudget::instance().release(bytes - kept);
+        slot.held = kept;
+        doneDrawing();
+        return slot;
     }
 
     void work()
@@ -119,61 +223,21 @@ private:
         // Named, so that the system's tools (ps -L, top -H) tell the page
         // workers apart.
         ::pthread_setname_np(::pthread_self(), kWorkerName);
-        fz_context* ctx = mupdf::NewPrivateContext();
-        fz_document* doc = nullptr;
-        int pages = 0;
-        const bool opened = ctx
-            && mupdf::OpenDocument(ctx, m_job.path, m_job.password, m_job.owner, &doc, &pages) == PDF2BMP_OK;
-        const size_t limit = MemoryBudget::instance().limit();
+        TakenPageHelper helper(m_job.document);
         RasterImage image;
         for (;;) {
             int i;
             {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_stop || m_next >= m_job.count)
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] {
+                    return m_stop || m_next >= m_job.pages.count() || m_next < m_committed + kMostAhead;
+                });
+                if (m_stop || m_next >= m_job.pages.count())
                     break;
                 i = m_next++;
             }
-            const int pageIndex = m_job.pages[i] - 1;
-            // A page that cannot be measured here is drawn by the calling
-            // thread with the whole budget to itself.
-            long long pixels = 0;
-            const bool measured = opened
-                && mupdf::MeasurePage(ctx, doc, pageIndex, m_job.width, m_job.height, m_job.dpi, &pixels)
-                    == PDF2BMP_OK;
-            const size_t bytes = measured ? PageWorkingBytes(pixels) : limit;
-            PageSlot slot;
-            if (!takeBudget(i, bytes)) {
-                slot.status = kNotStarted;
-                publish(i, std::move(slot));
-                continue;
-            }
-            slot.held = bytes;
-            slot.status = kRenderHere;
-            if (measured) {
-                const int result = mupdf::RenderPage(ctx, doc, pageIndex, m_job.width, m_job.height, m_job.dpi,
-                                                     &image);
-                if (result == PDF2BMP_OK)
-                    slot.status = m_job.prepare(i, image, &slot.page);
-                else if (result != PDF2BMP_ERR_RENDER)
-                    slot.status = result;
-                if (slot.status != PDF2BMP_OK && slot.status != kRenderHere)
-                    slot.reason = pdf2bmp_reason::Get();
-                pdf2bmp_reason::Clear();
-                dropLargeRaster(image);
-                if (slot.status == PDF2BMP_OK) {
-                    // Only what the prepared page keeps stays counted.
-                    const size_t kept = std::min(bytes, slot.page->retainedBytes());
-                    MemoryBudget::instance().release(bytes - kept);
-                    slot.held = kept;
-                }
-            }
-            publish(i, std::move(slot));
+            publish(i, drawInTurn(helper, i, image));
         }
-        if (doc)
-            mupdf::CloseDocument(ctx, doc);
-        if (ctx)
-            mupdf::DropContext(ctx);
     }
 
     // Waits for page i, asking keepGoing meanwhile. A stop that comes
@@ -182,7 +246,10 @@ private:
     PageSlot take(int i, PageRunEnd& end)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const auto settled = [&] { return m_slots[i].ready || (m_stop && i >= m_next); };
+        const auto settled = [&] {
+            const auto it = m_slots.find(i);
+            return (it != m_slots.end() && it->second.ready) || (m_stop && i >= m_next);
+        };
         while (!settled()) {
             if (m_changed.wait_for(lock, kPollInterval, settled))
                 break;
@@ -190,48 +257,97 @@ private:
             askToGoOn(end);
             lock.lock();
         }
-        if (!m_slots[i].ready) {
+        const auto it = m_slots.find(i);
+        if (it == m_slots.end() || !it->second.ready) {
             PageSlot none;
             none.status = kNotStarted;
             return none;
         }
-        return std::move(m_slots[i]);
+        PageSlot slot = std::move(it->second);
+        m_slots.erase(it);
+        return slot;
     }
 
     void askToGoOn(PageRunEnd& end)
     {
+        if (!m_cutOff && m_job.cutOff && m_job.cutOff()) {
+            m_cutOff = true;
+            end.stopped = true;
+            stopStarting();
+            return;
+        }
         if (!end.stopped && m_job.keepGoing && !m_job.keepGoing()) {
             end.stopped = true;
             stopStarting();
         }
     }
 
+    // Page i again, drawn when no other page is: with all the budget the
+    // pages waiting for their turn leave.
+    PageSlot drawAlone(int i, PageRunEnd& end)
+    {
+        PageSlot slot;
+        setExclusive(true);
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (m_drawing > 0 && !m_cutOff) {
+                if (m_changed.wait_for(lock, kPollInterval, [&] { return m_drawing == 0; }))
+                    break;
+                lock.unlock();
+                askToGoOn(end);
+                lock.lock();
+            }
+        }
+        if (!m_cutOff) {
+            if (!m_aloneHelper)
+                m_aloneHelper = std::make_unique<TakenPageHelper>(m_job.document);
+            const auto cutOff = [this, &end] {
+                askToGoOn(end);
+                return m_cutOff.load();
+            };
+            slot.status = DrawPageAlone(*m_aloneHelper, m_job.document, m_job.pages.at(i) - 1, m_job.width,
+                                        m_job.height, m_job.dpi, cutOff, &m_aloneImage);
+            if (slot.status == PDF2BMP_OK)
+                slot.status = m_job.prepare(i, m_aloneImage, &slot.page);
+        } else {
+            slot.status = kPageCutOff;
+        }
+        setExclusive(false);
+        return slot;
+    }
+
     PageRunEnd commitInOrder()
     {
         PageRunEnd end;
-        RasterImage own;
-        RasterImage& image = m_job.scratch ? *m_job.scratch : own;
-        for (int i = 0; i < m_job.count; ++i) {
+        for (int i = 0; i < m_job.pages.count(); ++i) {
             PageSlot slot = take(i, end);
-            MemoryBudget& budget = MemoryBudget::instance();
             if (slot.status == kNotStarted)
                 break;
-            if (slot.status == kRenderHere) {
-                slot.status = m_job.renderHere(m_job.pages[i] - 1, &image);
-                if (slot.status == PDF2BMP_OK)
-                    slot.status = m_job.prepare(i, image, &slot.page);
-            } else if (slot.status != PDF2BMP_OK) {
+            if (slot.status == kAgainAlone && !m_cutOff)
+                slot = drawAlone(i, end);
+            else if (slot.status != PDF2BMP_OK)
                 pdf2bmp_reason::Set(slot.reason);
+            // Once cut off, nothing more is put in place.
+            if (m_cutOff || slot.status == kPageCutOff) {
+                MemoryBudget::instance().release(slot.held);
+                pdf2bmp_reason::Clear();
+                end.stopped = true;
+                break;
             }
             if (slot.status == PDF2BMP_OK)
                 slot.status = m_job.commit(i, *slot.page);
-            budget.release(slot.held);
+            MemoryBudget::instance().release(slot.held);
             if (slot.status != PDF2BMP_OK) {
                 end.result = slot.status;
                 end.stopped = false;
                 break;
             }
             ++end.committed;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_committed = end.committed;
+            }
+            m_changed.notify_all();
             // A fallback that rescued a page leaves no reason behind for
             // the next one.
             pdf2bmp_reason::Clear();
@@ -239,38 +355,52 @@ private:
             // those drawn ahead of it go, however far the workers got.
             if (end.stopped)
                 break;
-            if (i + 1 < m_job.count) {
+            if (i + 1 < m_job.pages.count()) {
                 askToGoOn(end);
                 if (end.stopped)
                     break;
             }
         }
-        if (end.result == PDF2BMP_OK && end.committed == m_job.count)
+        if (end.result == PDF2BMP_OK && end.committed == m_job.pages.count())
             end.stopped = false;
         return end;
     }
 
     const PageRenderJob& m_job;
-    std::vector<PageSlot> m_slots;
+    const size_t m_limit;
+    const size_t m_share;
+    std::map<int, PageSlot> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_next = 0; // next list entry a worker takes
-    int m_turn = 0; // the entry whose turn it is to take its budget
-    bool m_stop = false;
+    int m_next = 0;      // next list entry a worker takes
+    int m_turn = 0;      // the entry whose turn it is to take its budget
+    int m_committed = 0; // entries committed
+    int m_drawing = 0;   // workers holding budget for a page being drawn
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_exclusive{false};
+    std::atomic<bool> m_cutOff{false};
+    std::unique_ptr<TakenPageHelper> m_aloneHelper;
+    RasterImage m_aloneImage;
 };
 
 PageRunEnd runSerially(const PageRenderJob& job)
 {
     PageRunEnd end;
-    RasterImage own;
-    RasterImage& image = job.scratch ? *job.scratch : own;
-    for (int i = 0; i < job.count; ++i) {
-        if (i > 0 && job.keepGoing && !job.keepGoing()) {
+    TakenPageHelper helper(job.document);
+    RasterImage image;
+    for (int i = 0; i < job.pages.count(); ++i) {
+        if (i > 0 && ((job.keepGoing && !job.keepGoing()) || (job.cutOff && job.cutOff()))) {
             end.stopped = true;
             break;
         }
         std::unique_ptr<PreparedPage> page;
-        int result = job.renderHere(job.pages[i] - 1, &image);
+        int result = DrawPageAlone(helper, job.document, job.pages.at(i) - 1, job.width, job.height, job.dpi,
+                                   job.cutOff, &image);
+        if (result == kPageCutOff) {
+            pdf2bmp_reason::Clear();
+            end.stopped = true;
+            break;
+        }
         if (result == PDF2BMP_OK)
             result = job.prepare(i, image, &page);
         if (result == PDF2BMP_OK)
@@ -287,14 +417,41 @@ PageRunEnd runSerially(const PageRenderJob& job)
 
 } // namespace
 
+int DrawPageAlone(TakenPageHelper& helper, const PageDocument& document, int pageIndex, int width, int height,
+                  int dpi, const std::function<bool()>& cutOff, RasterImage* out)
+{
+    MemoryBudget& budget = MemoryBudget::instance();
+    const size_t limit = budget.limit();
+    const size_t held = budget.held();
+    const size_t room = limit > held ? limit - held : 0;
+    PageSize size;
+    bool memoryLimitHit = false;
+    int result = measurePage(helper, document, pageIndex, width, height, dpi, static_cast<long long>(room), cutOff,
+                             &size, &memoryLimitHit);
+    if (failedForMemory(result, memoryLimitHit))
+        return failForMemory(pageIndex, limit);
+    if (result != PDF2BMP_OK)
+        return result;
+    const size_t imageBytes = PageImageBytes(size.pixels());
+    if (imageBytes > room) {
+        pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, limit));
+        return PDF2BMP_ERR_MEMORY;
+    }
+    result = helper->draw(pageIndex, width, height, dpi, static_cast<long long>(room - imageBytes),
+                          PageTimeLimitMs(size.pixels()), size, cutOff, out, &memoryLimitHit);
+    if (failedForMemory(result, memoryLimitHit))
+        return failForMemory(pageIndex, limit);
+    return result;
+}
+
 PageRunEnd RunPagePipeline(const PageRenderJob& job)
 {
-    if (job.count > 0 && job.keepGoing && !job.keepGoing()) {
+    if (job.pages.count() > 0 && ((job.keepGoing && !job.keepGoing()) || (job.cutOff && job.cutOff()))) {
         PageRunEnd end;
         end.stopped = true;
         return end;
     }
-    if (job.base && job.threads > 1 && job.count > 1)
+    if (job.threads > 1 && job.pages.count() > 1)
         return Pipeline(job).run();
     return runSerially(job);
 }

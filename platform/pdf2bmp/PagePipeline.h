@@ -1,21 +1,23 @@
 #pragma once
-// The pages of one document rendered on worker threads, each with its own
-// MuPDF context and its own copy of the document, and handed on in list
-// order on the calling thread. A worker turns its page into something
-// small to keep (a compressed page, a finished temporary file: `prepare`);
-// the calling thread takes the pages one after the other (`commit`). Pages
-// start in list order and only while their memory fits the process's
-// MemoryBudget. The first failure, in list order, ends the run; so does
-// keepGoing answering false: the page whose turn it is then is finished
-// and committed when its drawing had begun, and no later one, though the
-// workers may have drawn well ahead of it.
+// The pages of one document drawn by page helpers (PageHelper.h), one for
+// each worker thread, and handed on in list order on the calling thread. A
+// worker turns its page into something small to keep (a compressed page, a
+// finished temporary file: `prepare`); the calling thread takes the pages
+// one after the other (`commit`). Pages start in list order and only while
+// their memory fits the process's MemoryBudget; a page that needs more than
+// its share beside the others is drawn again alone, with all the budget
+// they leave. The first failure, in list order, ends the run; so does
+// keepGoing answering false: the page whose turn it is then is finished and
+// committed when its drawing had begun, and no later one, though the
+// workers may have drawn ahead of it. cutOff answering true ends the
+// drawings at once, and nothing more is committed.
+#include "pdf2bmp/PageHelper.h"
 #include "pdf2bmp/RasterImage.h"
+#include "pdf2bmp/pdf2bmp.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
-
-struct fz_context;
 
 // What prepare made of a page, waiting for its commit.
 struct PreparedPage {
@@ -25,30 +27,19 @@ struct PreparedPage {
 };
 
 struct PageRenderJob {
-    // Workers open path with these passwords in contexts of their own. A
-    // null base means the pages are rendered on the calling thread.
-    fz_context* base = nullptr;
-    const char* path = nullptr;
-    const char* password = nullptr;
-    const char* owner = nullptr;
-    const int* pages = nullptr; // page numbers from 1
-    int count = 0;
+    PageDocument document;
+    Pdf2BmpPageList pages; // page numbers from 1, all in the document
     int width = 0;
     int height = 0;
     int dpi = 0;
-    int threads = 1;
-    // Renders a page (index from 0) on the calling thread; used when there
-    // are no workers and for pages a worker could not draw, so that the
-    // caller's fallback applies to them.
-    std::function<int(int pageIndex, RasterImage* out)> renderHere;
-    // Scratch raster for the calling thread, kept between calls by the
-    // caller; null: one of its own.
-    RasterImage* scratch = nullptr;
+    int threads = 1; // one: the pages are drawn one after the other, on the calling thread's helper
     // Asked on the calling thread between pages, and while it waits at
-    // least every 100 ms. Empty: always true.
+    // least every 100 ms. Empty: always true, never.
     std::function<bool()> keepGoing;
-    // Any thread: list entry i rendered into image. PDF2BMP_OK, or a
-    // failure with its reason set on that thread (Pdf2BmpReason.h).
+    std::function<bool()> cutOff;
+    // Any thread: list entry i drawn into image, which views the helper's
+    // memory until prepare returns. PDF2BMP_OK, or a failure with its
+    // reason set on that thread (Pdf2BmpReason.h).
     std::function<int(int i, RasterImage& image, std::unique_ptr<PreparedPage>* out)> prepare;
     // Calling thread, in list order.
     std::function<int(int i, PreparedPage& page)> commit;
@@ -57,7 +48,13 @@ struct PageRenderJob {
 struct PageRunEnd {
     int result = 0;       // PDF2BMP_OK, or the first failure in list order
     int committed = 0;    // the list's first entries, committed
-    bool stopped = false; // keepGoing ended the run before its last page
+    bool stopped = false; // keepGoing or cutOff ended the run before its last page
 };
 
 PageRunEnd RunPagePipeline(const PageRenderJob& job);
+
+// One page (index from 0) drawn alone with the helper: all the memory
+// budget leaves is its own. The helper opens the document when it does not
+// hold it. kPageCutOff when cutOff answered true.
+int DrawPageAlone(TakenPageHelper& helper, const PageDocument& document, int pageIndex, int width, int height,
+                  int dpi, const std::function<bool()>& cutOff, RasterImage* out);

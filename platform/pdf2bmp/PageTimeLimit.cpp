@@ -1,6 +1,7 @@
 #include "pdf2bmp/PageTimeLimit.h"
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -29,12 +30,6 @@ public:
     {
         static Watcher* w = new Watcher;
         return *w;
-    }
-
-    void start()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        startLocked();
     }
 
     unsigned add(const Entry& entry)
@@ -108,9 +103,28 @@ void SetPageTimeLimit(int baseMs, int perMegapixelMs)
     g_perMegapixelMs.store(perMegapixelMs);
 }
 
-void StartPageDeadlines()
+namespace {
+
+std::string secondsText(long long ms)
 {
-    Watcher::instance().start();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", double(ms) / 1000.0);
+    return seconds;
+}
+
+} // namespace
+
+std::string PageTimeLimitReason(int page, long long limitMs, int width, int height)
+{
+    return "page " + std::to_string(page) + " took longer than " + secondsText(limitMs)
+        + " seconds to draw (the limit of a page of " + std::to_string(width) + " x " + std::to_string(height)
+        + " pixels) and was cut off";
+}
+
+std::string PageLoadTimeLimitReason(int page, long long limitMs)
+{
+    return "page " + std::to_string(page) + " took longer than " + secondsText(limitMs)
+        + " seconds to load and was cut off";
 }
 
 PageDeadline::PageDeadline(int* abort, long long ms)

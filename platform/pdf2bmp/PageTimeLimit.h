@@ -8,6 +8,7 @@
 // finishes: kPageTimeBaseMs plus kPageTimePerMegapixelMs for every million
 // pixels.
 #include <atomic>
+#include <string>
 
 inline constexpr int kPageTimeBaseMs = 10000;
 inline constexpr int kPageTimePerMegapixelMs = 2000;
@@ -19,11 +20,13 @@ long long PageTimeLimitMs(long long pixels);
 // Sets the base and the time per megapixel; 0 and 0 turn the limit off.
 void SetPageTimeLimit(int baseMs, int perMegapixelMs);
 
-// Starts the thread that serves every page's deadline, if it has not
-// started. The page pipeline calls it before its workers start, so that the
-// thread is not made by one of them (a thread takes its maker's name, and
-// would pass for a page worker in ps -L).
-void StartPageDeadlines();
+// Why a page was cut off: "page 1 took longer than 12.0 seconds to draw
+// (the limit of a page of 612 x 792 pixels) and was cut off".
+std::string PageTimeLimitReason(int page, long long limitMs, int width, int height);
+// Why a page was cut off while it loaded, before its size was known (the
+// limit of a page without pixels): "page 1 took longer than 10.0 seconds to
+// load and was cut off".
+std::string PageLoadTimeLimitReason(int page, long long limitMs);
 
 // While it lives, sets `abort` (the abort flag of a MuPDF cookie) to 1
 // once `ms` have passed; one thread serves all of them. The flag must

@@ -1,7 +1,9 @@
-// The module's side: poppler itself.
+// The module's side: poppler itself. It carries its own copies of the page
+// scale and of the reason (the page helper that loads it shows none of its
+// symbols), and hands the reason out through its table.
 #include "pdf2bmp/PopplerPages.h"
 
-#include "base/ProgramModule.h"
+#include "base/ModuleVersion.h"
 #include "pdf2bmp/PageScale.h"
 #include "pdf2bmp/Pdf2BmpReason.h"
 #include "pdf2bmp/pdf2bmp.h"
@@ -14,8 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 
 namespace {
@@ -35,35 +37,45 @@ std::string text(const char* s)
     return s ? std::string(s) : std::string();
 }
 
+std::string pageText(int pageIndex)
+{
+    return "page " + std::to_string(pageIndex + 1);
+}
+
 using Opened = std::unique_ptr<poppler::document>;
 
 int openDocument(const char* path, const char* password, const char* owner, poppler::document** doc,
                  int* pageCount)
 {
+    pdf2bmp_reason::Clear();
     keepQuiet();
     // poppler takes the owner password first, then the user password.
     Opened opened(poppler::document::load_from_file(path, text(owner), text(password)));
     if (!opened)
         return PDF2BMP_ERR_OPEN;
-    if (opened->is_locked() && opened->unlock(text(owner), text(password)))
+    if (opened->is_locked() && opened->unlock(text(owner), text(password))) {
+        pdf2bmp_reason::Set("the password does not open the document");
         return PDF2BMP_ERR_PASSWORD;
+    }
     const int count = opened->pages();
     if (count > 0) {
         std::unique_ptr<poppler::page> first(opened->create_page(0));
-        if (!first)
+        if (!first) {
+            pdf2bmp_reason::Set("page 1 cannot be loaded");
             return PDF2BMP_ERR_RENDER;
+        }
     }
     *doc = opened.release();
     *pageCount = count;
     return PDF2BMP_OK;
 }
 
-int renderPage(poppler::document* doc, int pageIndex, int width, int height, int dpi,
-               RasterImage* out)
+int measurePage(poppler::document* doc, int pageIndex, int width, int height, int dpi, PageScale* scale)
 {
+    pdf2bmp_reason::Clear();
     std::unique_ptr<poppler::page> page(doc->create_page(pageIndex));
     if (!page) {
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " cannot be loaded");
+        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be loaded");
         return PDF2BMP_ERR_RENDER;
     }
     const poppler::rectf box = page->page_rect(poppler::crop_box);
@@ -72,42 +84,33 @@ int renderPage(poppler::document* doc, int pageIndex, int width, int height, int
     const poppler::page::orientation_enum turn = page->orientation();
     if (turn == poppler::page::landscape || turn == poppler::page::seascape)
         std::swap(pageWidth, pageHeight);
+    return ComputePageScale(pageWidth, pageHeight, width, height, dpi, scale);
+}
 
-    PageScale scale;
-    int result = ComputePageScale(pageWidth, pageHeight, width, height, dpi, &scale);
-    if (result != PDF2BMP_OK)
-        return result;
-
-    poppler::page_renderer renderer;
-    renderer.set_image_format(poppler::image::format_rgb24);
-    renderer.set_render_hints(poppler::page_renderer::antialiasing
-                              | poppler::page_renderer::text_antialiasing
-                              | poppler::page_renderer::text_hinting);
-    const poppler::image image = renderer.render_page(page.get(), scale.scaleX * 72.0,
-                                                      scale.scaleY * 72.0, 0, 0, scale.pixelWidth,
-                                                      scale.pixelHeight);
-    if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " cannot be drawn");
+int renderPage(poppler::document* doc, int pageIndex, const PageScale& scale, unsigned char* rgb)
+{
+    pdf2bmp_reason::Clear();
+    std::unique_ptr<poppler::page> page(doc->create_page(pageIndex));
+    if (!page) {
+        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be loaded");
         return PDF2BMP_ERR_RENDER;
     }
-
-    try {
-        out->rgb.assign(static_cast<size_t>(scale.pixelWidth) * scale.pixelHeight * 3, 255);
-    } catch (const std::bad_alloc&) {
-        pdf2bmp_reason::Set("not enough memory for a page of " + std::to_string(scale.pixelWidth) + " x "
-                            + std::to_string(scale.pixelHeight) + " pixels");
-        return PDF2BMP_ERR_TOO_LARGE;
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_rgb24);
+    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing
+                              | poppler::page_renderer::text_hinting);
+    const poppler::image image = renderer.render_page(page.get(), scale.scaleX * 72.0, scale.scaleY * 72.0, 0, 0,
+                                                      scale.pixelWidth, scale.pixelHeight);
+    if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
+        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be drawn");
+        return PDF2BMP_ERR_RENDER;
     }
-    out->width = scale.pixelWidth;
-    out->height = scale.pixelHeight;
-    out->dpiX = scale.dpiX;
-    out->dpiY = scale.dpiY;
     // poppler may round the size by a pixel; keep the size promised.
     const int rows = std::min(image.height(), scale.pixelHeight);
     const size_t rowBytes = static_cast<size_t>(std::min(image.width(), scale.pixelWidth)) * 3;
     const char* source = image.const_data();
     for (int y = 0; y < rows; ++y)
-        std::memcpy(out->rgb.data() + static_cast<size_t>(y) * scale.pixelWidth * 3,
+        std::memcpy(rgb + static_cast<size_t>(y) * scale.pixelWidth * 3,
                     source + static_cast<size_t>(y) * image.bytes_per_row(), rowBytes);
     return PDF2BMP_OK;
 }
@@ -117,7 +120,12 @@ void closeDocument(poppler::document* doc)
     delete doc;
 }
 
-const popplerpages::PopplerTable kTable{openDocument, renderPage, closeDocument};
+const char* lastReason()
+{
+    return pdf2bmp_reason::Get().c_str();
+}
+
+const popplerpages::PopplerTable kTable{openDocument, measurePage, renderPage, closeDocument, lastReason};
 
 } // namespace
 

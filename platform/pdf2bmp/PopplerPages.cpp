@@ -1,51 +1,34 @@
 #include "pdf2bmp/PopplerPages.h"
 
-#include "base/ProgramModule.h"
-#include "pdf2bmp/Pdf2BmpReason.h"
-#include "pdf2bmp/pdf2bmp.h"
+#include "base/ModuleVersion.h"
 
-#include <QString>
-
-extern "C" const void* tessaview_poppler_module(const char* version) __attribute__((weak));
-
-namespace {
-
-const popplerpages::PopplerTable* popplerModule(QString& error)
-{
-    return ProgramModuleTable<popplerpages::PopplerTable>(tessaview_poppler_module, "libtessaview_poppler.so",
-                                                          "tessaview_poppler_module", error);
-}
-
-} // namespace
+#include <dlfcn.h>
 
 namespace popplerpages {
 
-void DocumentDeleter::operator()(poppler::document* doc) const
+const PopplerTable* Module(const std::string& path, std::string* reason)
 {
-    QString error;
-    // A document exists only when the module gave it.
-    if (doc)
-        popplerModule(error)->close(doc);
-}
-
-int OpenDocument(const char* path, const char* password, const char* owner, Document* doc, int* pageCount)
-{
-    QString error;
-    const PopplerTable* table = popplerModule(error);
-    if (!table) {
-        pdf2bmp_reason::Set("poppler, which reads some files MuPDF refuses, is not available: " + error.toStdString());
-        return PDF2BMP_ERR_OPEN;
+    static const PopplerTable* table = nullptr;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        const auto entry = handle ? reinterpret_cast<const void* (*)(const char*)>(::dlsym(handle, "tessaview_poppler_module"))
+                                  : nullptr;
+        if (path.empty())
+            failure = "the module libtessaview_poppler.so was not found";
+        else if (!handle)
+            failure = "The module " + path + " cannot be loaded: " + ::dlerror();
+        else if (!entry)
+            failure = "The module " + path + " has no entry point tessaview_poppler_module.";
+        else if (!(table = static_cast<const PopplerTable*>(entry(TESSAVIEW_MODULE_VERSION_TEXT))))
+            failure = "The module " + path + " was built for another version of this program ("
+                TESSAVIEW_MODULE_VERSION_TEXT ").";
     }
-    poppler::document* opened = nullptr;
-    const int result = table->open(path, password, owner, &opened, pageCount);
-    doc->reset(opened);
-    return result;
-}
-
-int RenderPage(poppler::document* doc, int pageIndex, int width, int height, int dpi, RasterImage* out)
-{
-    QString error;
-    return popplerModule(error)->render(doc, pageIndex, width, height, dpi, out);
+    if (!table && reason)
+        *reason = failure;
+    return table;
 }
 
 } // namespace popplerpages

@@ -1,10 +1,10 @@
 #pragma once
-// poppler side of the rasteriser, for files MuPDF refuses. A poppler
-// document is used from one thread at a time. poppler lives in the module
-// libtessaview_poppler.so, loaded the first time MuPDF refuses a file.
-#include "pdf2bmp/RasterImage.h"
+// poppler side of the page helper, for files and pages MuPDF refuses.
+// poppler lives in the module libtessaview_poppler.so, which the helper
+// loads the first time MuPDF refuses something.
+#include "pdf2bmp/PageScale.h"
 
-#include <memory>
+#include <string>
 
 namespace poppler {
 class document;
@@ -12,27 +12,25 @@ class document;
 
 namespace popplerpages {
 
-struct DocumentDeleter {
-    void operator()(poppler::document* doc) const;
-};
-using Document = std::unique_ptr<poppler::document, DocumentDeleter>;
-
-// Same results as mupdf::OpenDocument: PDF2BMP_ERR_OPEN, _PASSWORD, or
-// _RENDER when the file has pages but poppler cannot load the first one.
-// PDF2BMP_ERR_OPEN, with the reason, also when the module cannot be had.
-int OpenDocument(const char* path, const char* password, const char* owner, Document* doc,
-                 int* pageCount);
-
-int RenderPage(poppler::document* doc, int pageIndex, int width, int height, int dpi,
-               RasterImage* out);
-
-// What the module gives: the calls above on a document it owns.
+// What the module gives. Results and reasons as MuPdfPages.h gives them;
+// each call's reason is read with `reason`, on the thread that called.
 struct PopplerTable
 {
+    // PDF2BMP_ERR_OPEN, _PASSWORD, or _RENDER when the file has pages but
+    // poppler cannot load the first one.
     int (*open)(const char* path, const char* password, const char* owner, poppler::document** doc,
                 int* pageCount);
-    int (*render)(poppler::document* doc, int pageIndex, int width, int height, int dpi, RasterImage* out);
+    // The size page pageIndex (from 0) is drawn at; see pdf_save_page.
+    int (*measure)(poppler::document* doc, int pageIndex, int width, int height, int dpi, PageScale* scale);
+    // Draws the page at the size measure gave onto `rgb` (pixelWidth * 3
+    // bytes a row).
+    int (*render)(poppler::document* doc, int pageIndex, const PageScale& scale, unsigned char* rgb);
     void (*close)(poppler::document* doc);
+    const char* (*reason)();
 };
+
+// The module at `path`, loaded at the first call; null, with why in
+// *reason, when it cannot be had.
+const PopplerTable* Module(const std::string& path, std::string* reason);
 
 } // namespace popplerpages

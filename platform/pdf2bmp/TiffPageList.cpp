@@ -100,13 +100,13 @@ int WriteTiffPageList(const TiffPageListJob& job, const char* outPath, bool* sto
         return PDF2BMP_ERR_WRITE;
     TiffFileWriter writer;
     int result = PDF2BMP_OK;
-    if (!openWriter(writer, output, target, job.pages.count, job.append, &result))
+    if (!openWriter(writer, output, target, job.pages.pages.count(), job.append, &result))
         return result;
 
     PageRenderJob pages = job.pages;
     pages.prepare = [&job](int i, RasterImage& image, std::unique_ptr<PreparedPage>* out) {
         auto prepared = std::make_unique<PreparedTiffPage>();
-        const int encoded = encode(image, job.compression, job.pages.pages[i], &prepared->page);
+        const int encoded = encode(image, job.compression, job.pages.pages.at(i), &prepared->page);
         *out = std::move(prepared);
         return encoded;
     };

@@ -2,17 +2,16 @@
 
 
 #include "base/RunShare.h"
-#include "imagefile/ImageFile.h"
 #include "pdf2bmp/MemoryBudget.h"
-#include "pdf2bmp/MuPdfPages.h"
-#include "pdf2bmp/OutputFile.h"
 #include "pdf2bmp/PageFiles.h"
+#include "pdf2bmp/PageHelper.h"
+#include "pdf2bmp/PagePipeline.h"
 #include "pdf2bmp/PageTimeLimit.h"
 #include "pdf2bmp/Pdf2BmpReason.h"
-#include "pdf2bmp/PopplerPages.h"
 #include "pdf2bmp/TiffPageList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,36 +22,18 @@
 namespace {
 
 struct OpenPdf {
-    std::string path;
-    std::string password;
-    std::string owner;
-    fz_document* doc = nullptr; // null when only poppler reads the file
-    popplerpages::Document poppler;
-    bool popplerTried = false;
+    PageDocument document;
     int pageCount = 0;
 };
 
 struct Library {
-    std::mutex mutex; // one call at a time: the base context is not shared
-    fz_context* ctx = nullptr;
+    std::mutex mutex; // one call at a time
     std::map<int, std::unique_ptr<OpenPdf>> docs;
     int nextHandle = 1;
     int threads = 0;
-    RasterImage scratch; // page after page, without allocating each anew
 };
 
-// Pages drawn at high resolutions are tens of megabytes; keep such a buffer
-// between calls, but not the rare giant.
-constexpr size_t kScratchKeptBytes = 128u << 20;
-
-void releaseLargeScratch(Library& lib)
-{
-    if (lib.scratch.rgb.capacity() > kScratchKeptBytes)
-        lib.scratch.rgb = std::vector<std::uint8_t>();
-}
-
-// Never destroyed: documents still open at exit need no tidy-up, and
-// destroying them after the libraries' own globals could crash.
+// Never destroyed: documents still open at exit need no tidy-up.
 Library& library()
 {
     static Library* instance = new Library;
@@ -64,44 +45,10 @@ std::string text(const char* s)
     return s ? std::string(s) : std::string();
 }
 
-bool initialise(Library& lib)
-{
-    if (!lib.ctx)
-        lib.ctx = mupdf::NewBaseContext();
-    return lib.ctx != nullptr;
-}
-
 OpenPdf* find(Library& lib, int handle)
 {
     const auto it = lib.docs.find(handle);
     return it == lib.docs.end() ? nullptr : it->second.get();
-}
-
-void closeDocument(Library& lib, OpenPdf& pdf)
-{
-    if (pdf.doc)
-        mupdf::CloseDocument(lib.ctx, pdf.doc);
-    pdf.doc = nullptr;
-}
-
-// MuPDF first; a page it cannot load or draw is given to poppler.
-int renderPage(Library& lib, OpenPdf& pdf, int pageIndex, int width, int height, int dpi,
-               RasterImage* out)
-{
-    if (pdf.doc) {
-        const int result = mupdf::RenderPage(lib.ctx, pdf.doc, pageIndex, width, height, dpi, out);
-        if (result != PDF2BMP_ERR_RENDER)
-            return result;
-    }
-    if (!pdf.poppler && !pdf.popplerTried) {
-        pdf.popplerTried = true;
-        int pages = 0;
-        popplerpages::OpenDocument(pdf.path.c_str(), pdf.password.c_str(), pdf.owner.c_str(),
-                                   &pdf.poppler, &pages);
-    }
-    if (!pdf.poppler)
-        return PDF2BMP_ERR_RENDER;
-    return popplerpages::RenderPage(pdf.poppler.get(), pageIndex, width, height, dpi, out);
 }
 
 bool validSize(int width, int height, int dpi)
@@ -130,16 +77,6 @@ std::string pageOutside(int page, int pageCount)
         + " pages";
 }
 
-// The first page of the list that the document does not have, as a reason;
-// empty when it has them all.
-std::string pagesOutside(const int* pages, int count, int pageCount)
-{
-    for (int i = 0; i < count; ++i)
-        if (pages[i] < 1 || pages[i] > pageCount)
-            return pageOutside(pages[i], pageCount);
-    return std::string();
-}
-
 int threadCount(const Library& lib)
 {
     if (lib.threads > 0)
@@ -149,36 +86,88 @@ int threadCount(const Library& lib)
     return ThisRunShare().processors;
 }
 
-// The pages of `pdf` at one size, drawn on the library's threads; pages a
-// worker cannot draw are drawn here with the library's fallback.
-PageRenderJob pageSource(Library& lib, OpenPdf* pdf, const int* pages, int count, int width, int height, int dpi)
+// The pages of `pdf` at one size, drawn by the library's helpers.
+PageRenderJob pageSource(Library& lib, const OpenPdf& pdf, const Pdf2BmpPageList& pages, int width, int height,
+                         int dpi)
 {
     PageRenderJob job;
-    job.base = pdf->doc ? lib.ctx : nullptr;
-    job.path = pdf->path.c_str();
-    job.password = pdf->password.c_str();
-    job.owner = pdf->owner.c_str();
+    job.document = pdf.document;
     job.pages = pages;
-    job.count = count;
     job.width = width;
     job.height = height;
     job.dpi = dpi;
     job.threads = threadCount(lib);
-    job.renderHere = [&lib, pdf, width, height, dpi](int pageIndex, RasterImage* out) {
-        return renderPage(lib, *pdf, pageIndex, width, height, dpi, out);
-    };
-    job.scratch = &lib.scratch;
     return job;
+}
+
+// Page `page` drawn alone into *out, which views the helper's memory while
+// `helper` is held.
+int drawOne(TakenPageHelper& helper, const OpenPdf& pdf, int page, int width, int height, int dpi, RasterImage* out)
+{
+    if (!helper)
+        return PDF2BMP_ERR_NOT_INITIALISED;
+    const int result = DrawPageAlone(helper, pdf.document, page - 1, width, height, dpi, {}, out);
+    return result == kPageCutOff ? PDF2BMP_ERR_RENDER : result;
 }
 
 } // namespace
 
+Pdf2BmpPageList::Pdf2BmpPageList(const int* pages, int count)
+{
+    for (int i = 0; pages && i < count; ++i)
+        append(pages[i], pages[i]);
+}
+
+void Pdf2BmpPageList::append(int first, int last)
+{
+    if (last < first || m_count == INT_MAX)
+        return;
+    const long long room = INT_MAX - m_count;
+    if (static_cast<long long>(last) - first + 1 > room)
+        last = static_cast<int>(first + room - 1);
+    if (!m_runs.empty() && m_runs.back().last != INT_MAX && m_runs.back().last + 1 == first) {
+        m_runs.back().last = last;
+    } else {
+        m_runs.push_back({first, last, m_count});
+    }
+    m_count += last - first + 1;
+}
+
+int Pdf2BmpPageList::at(int i) const
+{
+    const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), i,
+                                      [](int entry, const Run& r) { return entry < r.before; });
+    const Run& found = *(run - 1);
+    return found.first + (i - found.before);
+}
+
+Pdf2BmpPageList Pdf2BmpPageList::from(int first) const
+{
+    Pdf2BmpPageList rest;
+    for (const Run& run : m_runs) {
+        const int skip = std::max(0, first - run.before);
+        if (skip <= run.last - run.first)
+            rest.append(run.first + skip, run.last);
+    }
+    return rest;
+}
+
+int Pdf2BmpPageList::firstOutside(int lastPage) const
+{
+    for (const Run& run : m_runs) {
+        if (run.first < 1)
+            return run.first;
+        if (run.last > lastPage)
+            return std::max(run.first, lastPage + 1);
+    }
+    return 0;
+}
+
 int pdf_init()
 {
     pdf2bmp_reason::Clear();
-    Library& lib = library();
-    std::lock_guard<std::mutex> lock(lib.mutex);
-    return initialise(lib) ? PDF2BMP_OK : refuse(PDF2BMP_ERR_NOT_INITIALISED, "MuPDF cannot be set up");
+    // A helper starts up while the caller goes on.
+    return PageHelpers::instance().prepare() ? PDF2BMP_OK : PDF2BMP_ERR_NOT_INITIALISED;
 }
 
 int pdf_open_file(const char* path, const char* password, const char* owner, int* handle)
@@ -188,26 +177,18 @@ int pdf_open_file(const char* path, const char* password, const char* owner, int
         return refuse(PDF2BMP_ERR_ARGUMENT, "no file is named");
     Library& lib = library();
     std::lock_guard<std::mutex> lock(lib.mutex);
-    if (!initialise(lib))
-        return refuse(PDF2BMP_ERR_NOT_INITIALISED, "MuPDF cannot be set up");
 
     auto pdf = std::make_unique<OpenPdf>();
-    pdf->path = path;
-    pdf->password = text(password);
-    pdf->owner = text(owner);
-    int result = mupdf::OpenDocument(lib.ctx, path, password, owner, &pdf->doc, &pdf->pageCount);
-    // A wrong password is final; a file MuPDF cannot read goes to poppler.
-    if (result == PDF2BMP_ERR_OPEN || result == PDF2BMP_ERR_RENDER) {
-        pdf->popplerTried = true;
-        const int fallback = popplerpages::OpenDocument(path, password, owner, &pdf->poppler,
-                                                        &pdf->pageCount);
-        if (fallback == PDF2BMP_OK)
-            result = PDF2BMP_OK;
-        else if (fallback == PDF2BMP_ERR_PASSWORD)
-            result = fallback;
-    }
+    pdf->document = {path, text(password), text(owner), PageDocumentFile(path)};
+    TakenPageHelper helper(pdf->document);
+    if (!helper)
+        return PDF2BMP_ERR_NOT_INITIALISED;
+    // Opening is held to the budget as a page is: a file built to take
+    // memory as it opens fails alone.
+    const int result = helper->open(pdf->document, static_cast<long long>(MemoryBudget::instance().limit()),
+                                    &pdf->pageCount);
     if (result != PDF2BMP_OK)
-        return result == PDF2BMP_ERR_RENDER ? PDF2BMP_ERR_OPEN : result;
+        return result;
 
     const int h = lib.nextHandle++;
     lib.docs.emplace(h, std::move(pdf));
@@ -236,7 +217,12 @@ int pdf_render_page(int handle, int page, int width, int height, int dpi, Raster
         return refuse(PDF2BMP_ERR_ARGUMENT, pageOutside(page, pdf->pageCount));
     if (!out || !validSize(width, height, dpi))
         return refuse(PDF2BMP_ERR_ARGUMENT, "the page size or resolution is not valid");
-    return finish(renderPage(lib, *pdf, page - 1, width, height, dpi, out));
+    TakenPageHelper helper(pdf->document);
+    const int result = drawOne(helper, *pdf, page, width, height, dpi, out);
+    // The caller keeps the page: its own bytes, not the helper's.
+    if (result == PDF2BMP_OK)
+        out->rgb.own();
+    return finish(result);
 }
 
 int pdf_save_page(int handle, int page, int width, int height, int dpi, int quality, int format,
@@ -255,12 +241,13 @@ int pdf_save_page(int handle, int page, int width, int height, int dpi, int qual
         || (format == PDF2BMP_FORMAT_JPEG && (quality < 1 || quality > 100)))
         return refuse(PDF2BMP_ERR_ARGUMENT, "the size, resolution, quality, format or output path is not valid");
 
-    int result = renderPage(lib, *pdf, page - 1, width, height, dpi, &lib.scratch);
+    TakenPageHelper helper(pdf->document);
+    RasterImage image;
+    int result = drawOne(helper, *pdf, page, width, height, dpi, &image);
     // The image writers save through a temporary file of their own and
     // rename it, so a failed page never leaves a partial file.
     if (result == PDF2BMP_OK)
-        result = WritePageImage(lib.scratch, format, quality, outPath);
-    releaseLargeScratch(lib);
+        result = WritePageImage(image, format, quality, outPath);
     return finish(result);
 }
 
@@ -274,6 +261,20 @@ int pdf_save_tiff(int handle, const int* pages, int pageCount, int width, int he
                   const Pdf2BmpTiffOptions& options, const char* outPath,
                   const std::function<bool()>& keepGoing, bool* stopped)
 {
+    if (!pages || pageCount < 1) {
+        pdf2bmp_reason::Clear();
+        if (stopped)
+            *stopped = false;
+        return refuse(PDF2BMP_ERR_ARGUMENT, "the page list, size, resolution, compression or output path is not valid");
+    }
+    return pdf_save_tiff(handle, Pdf2BmpPageList(pages, pageCount), width, height, dpi, options, outPath, keepGoing,
+                         {}, stopped);
+}
+
+int pdf_save_tiff(int handle, const Pdf2BmpPageList& pages, int width, int height, int dpi,
+                  const Pdf2BmpTiffOptions& options, const char* outPath, const std::function<bool()>& keepGoing,
+                  const std::function<bool()>& cutOff, bool* stopped)
+{
     pdf2bmp_reason::Clear();
     if (stopped)
         *stopped = false;
@@ -282,20 +283,19 @@ int pdf_save_tiff(int handle, const int* pages, int pageCount, int width, int he
     OpenPdf* pdf = find(lib, handle);
     if (!pdf)
         return refuse(PDF2BMP_ERR_HANDLE, "no document is open under that handle");
-    if (!pages || pageCount < 1 || !validSize(width, height, dpi) || !outPath || !*outPath
+    if (pages.empty() || !validSize(width, height, dpi) || !outPath || !*outPath
         || options.compression < PDF2BMP_TIFF_NONE || options.compression > PDF2BMP_TIFF_DEFLATE)
         return refuse(PDF2BMP_ERR_ARGUMENT, "the page list, size, resolution, compression or output path is not valid");
-    if (const std::string outside = pagesOutside(pages, pageCount, pdf->pageCount); !outside.empty())
-        return refuse(PDF2BMP_ERR_ARGUMENT, outside);
+    if (const int outside = pages.firstOutside(pdf->pageCount); outside != 0)
+        return refuse(PDF2BMP_ERR_ARGUMENT, pageOutside(outside, pdf->pageCount));
 
     TiffPageListJob job;
-    job.pages = pageSource(lib, pdf, pages, pageCount, width, height, dpi);
+    job.pages = pageSource(lib, *pdf, pages, width, height, dpi);
     job.pages.keepGoing = keepGoing;
+    job.pages.cutOff = cutOff;
     job.compression = options.compression;
     job.append = options.append;
-    const int result = WriteTiffPageList(job, outPath, stopped);
-    releaseLargeScratch(lib);
-    return finish(result);
+    return finish(WriteTiffPageList(job, outPath, stopped));
 }
 
 int pdf_save_page_files(int handle, const Pdf2BmpPageFiles& job, int* written, bool* stopped)
@@ -312,37 +312,26 @@ int pdf_save_page_files(int handle, const Pdf2BmpPageFiles& job, int* written, b
         return refuse(PDF2BMP_ERR_HANDLE, "no document is open under that handle");
     const bool knownFormat = job.format == PDF2BMP_FORMAT_BMP || job.format == PDF2BMP_FORMAT_JPEG
         || job.format == PDF2BMP_FORMAT_TIFF || (job.format == PDF2BMP_FORMAT_CALLER && job.save);
-    if (!job.pages || job.count < 1 || !job.paths || !validSize(job.width, job.height, job.dpi) || !knownFormat
+    if (job.pages.empty() || !job.path || !validSize(job.width, job.height, job.dpi) || !knownFormat
         || (job.format == PDF2BMP_FORMAT_JPEG && (job.quality < 1 || job.quality > 100))
         || job.tiff.compression < PDF2BMP_TIFF_NONE || job.tiff.compression > PDF2BMP_TIFF_DEFLATE)
         return refuse(PDF2BMP_ERR_ARGUMENT, "the page list, size, resolution, quality or format is not valid");
-    for (int i = 0; i < job.count; ++i)
-        if (job.paths[i].empty())
-            return refuse(PDF2BMP_ERR_ARGUMENT, "an output path is empty");
-    if (const std::string outside = pagesOutside(job.pages, job.count, pdf->pageCount); !outside.empty())
-        return refuse(PDF2BMP_ERR_ARGUMENT, outside);
+    if (const int outside = job.pages.firstOutside(pdf->pageCount); outside != 0)
+        return refuse(PDF2BMP_ERR_ARGUMENT, pageOutside(outside, pdf->pageCount));
 
-    const PageRenderJob source = pageSource(lib, pdf, job.pages, job.count, job.width, job.height, job.dpi);
-    const int result = WritePageFiles(source, job, written, stopped);
-    releaseLargeScratch(lib);
-    return finish(result);
+    const PageRenderJob source = pageSource(lib, *pdf, job.pages, job.width, job.height, job.dpi);
+    return finish(WritePageFiles(source, job, written, stopped));
 }
 
 int pdf_save_pages(int handle, int firstPage, int pageCount, int width, int height, int dpi,
-                   int quality, const char* outPath)
+                   int /*quality: TIFF pages are compressed without loss*/, const char* outPath)
 {
     pdf2bmp_reason::Clear();
     if (pageCount < 1 || firstPage < 1 || firstPage > INT32_MAX - pageCount)
         return refuse(PDF2BMP_ERR_ARGUMENT, "the page range is not valid");
-    const int pageTotal = pdf_get_page_count(handle);
-    if (pageTotal < 0)
-        return pageTotal;
-    if (firstPage + pageCount - 1 > pageTotal)
-        return refuse(PDF2BMP_ERR_ARGUMENT, pageOutside(firstPage + pageCount - 1, pageTotal));
-    std::vector<int> pages(pageCount);
-    for (int i = 0; i < pageCount; ++i)
-        pages[i] = firstPage + i;
-    return pdf_save_page_list(handle, pages.data(), pageCount, width, height, dpi, quality, outPath);
+    Pdf2BmpPageList pages;
+    pages.append(firstPage, firstPage + pageCount - 1);
+    return pdf_save_tiff(handle, pages, width, height, dpi, Pdf2BmpTiffOptions(), outPath, {}, {}, nullptr);
 }
 
 void pdf_set_page_time_limit(int base_ms, int per_megapixel_ms)
@@ -376,23 +365,15 @@ void pdf_close_file(int handle)
 {
     Library& lib = library();
     std::lock_guard<std::mutex> lock(lib.mutex);
-    const auto it = lib.docs.find(handle);
-    if (it == lib.docs.end())
-        return;
-    closeDocument(lib, *it->second);
-    lib.docs.erase(it);
+    lib.docs.erase(handle);
 }
 
 void pdf_done()
 {
     Library& lib = library();
     std::lock_guard<std::mutex> lock(lib.mutex);
-    for (auto& entry : lib.docs)
-        closeDocument(lib, *entry.second);
     lib.docs.clear();
-    if (lib.ctx)
-        mupdf::DropContext(lib.ctx);
-    lib.ctx = nullptr;
+    PageHelpers::instance().clear();
 }
 
 const char* pdf_last_error()

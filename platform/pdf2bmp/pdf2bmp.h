@@ -3,8 +3,12 @@
 // into image files (JPEG and BMP one page per file, TIFF one or many pages
 // per file) or into an RGB raster for the other image writers.
 //
-// Rendering uses MuPDF. A file MuPDF cannot open, or whose pages it cannot
-// load, is rendered with poppler instead when poppler can read it.
+// Rendering uses MuPDF, in page helpers: processes of their own that draw
+// the pages (PageHelper.h), so that a page kept to its time limit and its
+// share of the memory budget whatever it holds, and cut off at once by a
+// stop. A file MuPDF cannot open (or takes for encrypted where poppler does
+// not), or a page it cannot load or draw, is drawn with poppler instead
+// when poppler can read it.
 //
 // Every call returns a negative Pdf2BmpResult on failure and never throws;
 // pdf_last_error() then tells why.
@@ -16,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 enum Pdf2BmpResult {
     PDF2BMP_OK = 0,
@@ -28,7 +33,8 @@ enum Pdf2BmpResult {
     PDF2BMP_ERR_WRITE = -7,         // the output file cannot be written
     PDF2BMP_ERR_NOT_INITIALISED = -8,
     PDF2BMP_ERR_TIME_LIMIT = -9,    // the page took longer to draw than its time limit
-    PDF2BMP_ERR_CALLER_SAVE = -9,   // the caller's writer could not save a page
+    PDF2BMP_ERR_MEMORY = -10,       // drawing the page needs more than the memory a page may take
+    PDF2BMP_ERR_CALLER_SAVE = -11,  // the caller's writer could not save a page
 };
 
 // Format codes of pdf_save_page (BMP, JPEG) and pdf_save_page_files.
@@ -63,8 +69,40 @@ struct Pdf2BmpTiffOptions {
 // Pages larger than this many pixels are refused rather than allocated.
 inline constexpr long long kPdf2BmpMaxPixels = 250'000'000;
 
-// Set up the library; further calls are harmless. pdf_open_file also sets
-// it up when needed.
+// Page numbers in list order, held as runs of consecutive pages, so that a
+// range of any length ("every page" of a document that says it has two
+// thousand million) costs nothing until its pages are drawn.
+class Pdf2BmpPageList
+{
+public:
+    Pdf2BmpPageList() = default;
+    Pdf2BmpPageList(const int* pages, int count);
+    // Appends first, first + 1, ... last; nothing when last < first. The
+    // list holds at most INT_MAX entries.
+    void append(int first, int last);
+    int count() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // Entry i, from 0.
+    int at(int i) const;
+    // The first page of the list below 1 or above lastPage; 0 when none.
+    int firstOutside(int lastPage) const;
+    // The entries from entry `first` on.
+    Pdf2BmpPageList from(int first) const;
+
+private:
+    struct Run {
+        int first;
+        int last;
+        int before; // entries of the runs before it
+    };
+    std::vector<Run> m_runs;
+    int m_count = 0;
+};
+
+// Start a page helper, to be kept for the first document opened, so that
+// its first page need not wait for one to start up; further calls are
+// harmless while one is kept. pdf_open_file starts one when needed; a
+// caller that knows that PDFs are coming calls this first.
 int pdf_init();
 
 // Open a PDF. password is tried as the user password, then owner as the
@@ -107,6 +145,13 @@ int pdf_save_tiff(int handle, const int* pages, int pageCount, int width, int he
                   const Pdf2BmpTiffOptions& options, const char* outPath,
                   const std::function<bool()>& keepGoing = {}, bool* stopped = nullptr);
 
+// The same for a page list; cutOff is asked with keepGoing, and true cuts
+// the pages being drawn off at once (a stop signal): *stopped is true then
+// as well.
+int pdf_save_tiff(int handle, const Pdf2BmpPageList& pages, int width, int height, int dpi,
+                  const Pdf2BmpTiffOptions& options, const char* outPath, const std::function<bool()>& keepGoing,
+                  const std::function<bool()>& cutOff, bool* stopped);
+
 // One image file per page. Pages are rendered and written on up to
 // pdf_set_thread_count threads, each page into a temporary file beside its
 // output, and put under their own names in list order on the calling
@@ -115,9 +160,9 @@ int pdf_save_tiff(int handle, const int* pages, int pageCount, int width, int he
 // before it are in place, no file of a later one is left. The callbacks
 // must not call the rasteriser.
 struct Pdf2BmpPageFiles {
-    const int* pages = nullptr; // page numbers from 1
-    int count = 0;
-    const std::string* paths = nullptr; // the output of each list entry
+    Pdf2BmpPageList pages;
+    // The output of list entry i (any thread); an empty one fails the entry.
+    std::function<std::string(int i)> path;
     int width = 0;
     int height = 0;
     int dpi = 0;
@@ -134,6 +179,10 @@ struct Pdf2BmpPageFiles {
     // when its drawing had begun; the files of pages drawn ahead are
     // removed. Empty: always true.
     std::function<bool()> keepGoing;
+    // Asked with keepGoing. True: the pages being drawn are cut off at once
+    // (their helpers ended) and none is put in place; the call stops as
+    // when keepGoing answers false. Empty: never.
+    std::function<bool()> cutOff;
     // Calling thread, in list order: entry i's file is in place.
     std::function<void(int i)> written;
 };
@@ -161,7 +210,9 @@ void pdf_set_page_time_limit(int base_ms, int per_megapixel_ms);
 // call of the process; 0 (the default) means a quarter of the memory the
 // run may use (the machine's, or its cgroup's limit), and at most half of
 // what was free when the process first asked.
-// A page alone is always rendered, however large.
+// A page is drawn with all of it when it needs more than its share beside
+// others; a page that needs more than all of it (its image, or what MuPDF
+// allocates to draw it) fails with PDF2BMP_ERR_MEMORY.
 void pdf_set_memory_budget(std::size_t bytes);
 // The most the pages took at once since the last reset (for tests).
 std::size_t pdf_memory_budget_peak();

@@ -33,9 +33,10 @@ inline QStringList loadedLibraries(const QString& folder, const QString& program
 
 // The run of `arguments` by `user`, the program run with `environment`
 // changed (a null value removes the variable); `loaded` gets what it
-// loaded.
+// loaded, or what the program `loadedBy` it started loaded.
 inline QvimRun recordedRun(const QvimUser& user, const QString& program, const QStringList& arguments,
-                           QStringList& loaded, const QHash<QByteArray, QByteArray>& environment = {})
+                           QStringList& loaded, const QHash<QByteArray, QByteArray>& environment = {},
+                           const QString& loadedBy = QString())
 {
     QTemporaryDir record;
     QHash<QByteArray, QByteArray> changed = environment;
@@ -57,7 +58,7 @@ inline QvimRun recordedRun(const QvimUser& user, const QString& program, const Q
         else
             qputenv(it.key().constData(), it.value());
     }
-    loaded = loadedLibraries(record.path(), program);
+    loaded = loadedLibraries(record.path(), loadedBy.isEmpty() ? program : loadedBy);
     return run;
 }
 
@@ -85,6 +86,11 @@ inline QString copyWithBrokenModule(QvimUser& user, const QString& fileName, QSt
     QDir().mkpath(user.path("bin"));
     if (!QFile::copy(kProgram, program))
         qFatal("cannot copy %s", qPrintable(kProgram));
+    // A copy outside the build tree looks for its own parts beside itself
+    // alone: the page helper, which draws every page, lies there too.
+    const QString helper = QFileInfo(kProgram).absolutePath() + QStringLiteral("/tessaview-pages");
+    if (!QFile::copy(helper, user.path("bin/tessaview-pages")))
+        qFatal("cannot copy %s", qPrintable(helper));
     user.setProgram(program);
     return user.write("bin/" + fileName, "not a library\n");
 }

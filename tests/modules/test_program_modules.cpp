@@ -12,6 +12,7 @@
 #include "dispatch/DispatchAbi.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -29,6 +30,9 @@ using modulerecord::toolOutput;
 namespace {
 
 const QString kPdf = QStringLiteral(TESSAVIEW_CORPUS "/pdf/minimal-document.pdf");
+
+// The program that draws the pages, beside the program.
+const QString kPageHelper = QFileInfo(kProgram).absolutePath() + QStringLiteral("/tessaview-pages");
 
 // What only a run that needs them may load.
 const QStringList kHeavy = {
@@ -176,18 +180,20 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QStringList>("needed");
         QTest::addColumn<QStringList>("notNeeded");
+        QTest::addColumn<QString>("loadedBy"); // empty: the program itself
 
         const QStringList widgets = {QStringLiteral("libQt6Widgets"), QStringLiteral("libQt6Gui"),
                                      QStringLiteral("libuno_"), QStringLiteral("libtessaview_office")};
         QTest::newRow("GIF") << QString() << "page.gif" << "GIF"
                              << QStringList{"libtessaview_magick.so", "libMagickCore"}
-                             << widgets + QStringList{"libpoppler", "libtessaview_poppler"};
+                             << widgets + QStringList{"libpoppler", "libtessaview_poppler"} << QString();
         QTest::newRow("Sun raster") << QString() << "page.ras" << "SUN"
                                     << QStringList{"libtessaview_magick.so", "libMagickCore"}
-                                    << widgets + QStringList{"libpoppler"};
+                                    << widgets + QStringList{"libpoppler"} << QString();
+        // The page helper, which draws the pages, loads it.
         QTest::newRow("a PDF only poppler reads") << "poppler-only.pdf" << "page.png" << "PNG"
                                                   << QStringList{"libtessaview_poppler.so", "libpoppler.so"}
-                                                  << widgets + QStringList{"libMagick"};
+                                                  << widgets + QStringList{"libMagick", "libQt6"} << kPageHelper;
     }
 
     // What a run needs beyond the rasteriser comes from a module loaded
@@ -199,6 +205,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QStringList, needed);
         QFETCH(QStringList, notNeeded);
+        QFETCH(QString, loadedBy);
 
         QvimUser user;
         QString input = kPdf;
@@ -207,8 +214,8 @@ private slots:
             input = user.write(pdf, testpdf::makePdf(std::vector<testpdf::PageSpec>(2), testpdf::kLoopKidFirst));
         }
         QStringList loaded;
-        const QvimRun run =
-            recordedRun(user, kProgram, {"/S", input, "/T", user.path("out/" + output), "/1", "1", "/P"}, loaded);
+        const QvimRun run = recordedRun(user, kProgram, {"/S", input, "/T", user.path("out/" + output), "/1", "1", "/P"},
+                                        loaded, {}, loadedBy);
         QVERIFY2(run.status == 0, qPrintable(run.err));
         QCOMPARE(imageFormat(user.path("out/" + output)), format);
         for (const QString& library : needed)
@@ -264,16 +271,19 @@ private slots:
         QVERIFY2(clashes.isEmpty(), qPrintable(QStringList(clashes.values()).join(u' ')));
     }
 
-    // MuPDF, linked into the program, has its own copies of asprintf and of
-    // openjpeg's allocator: shown to the libraries loaded later, they would
-    // stand in for the system's. None of MuPDF's own symbols is shown.
+    // MuPDF, linked into the page helper, has its own copies of asprintf
+    // and of openjpeg's allocator: shown to the libraries loaded later
+    // (poppler's module and poppler), they would stand in for the system's.
+    // Neither the helper nor the program shows any of MuPDF's symbols.
     void theProgramKeepsMuPdfToItself()
     {
-        const QSet<QString> shown = dynamicSymbols(kProgram, true);
-        for (const QString& name : shown) {
-            QVERIFY2(!name.startsWith(QLatin1String("fz_")) && !name.startsWith(QLatin1String("pdf_load"))
-                         && !name.startsWith(QLatin1String("opj_")),
-                     qPrintable(name));
+        for (const QString& file : {kProgram, kPageHelper}) {
+            const QSet<QString> shown = dynamicSymbols(file, true);
+            for (const QString& name : shown) {
+                QVERIFY2(!name.startsWith(QLatin1String("fz_")) && !name.startsWith(QLatin1String("pdf_load"))
+                             && !name.startsWith(QLatin1String("opj_")),
+                         qPrintable(file + u' ' + name));
+            }
         }
     }
 

@@ -87,9 +87,8 @@ PageFilesRun savePageFiles(const QString& pdf, const QList<int>& pages, const QS
     for (const int page : pages)
         paths.push_back(local(QStringLiteral("%1/page-%2.%3").arg(folder).arg(page).arg(ext)).toStdString());
     Pdf2BmpPageFiles job;
-    job.pages = pages.constData();
-    job.count = int(pages.size());
-    job.paths = paths.data();
+    job.pages = Pdf2BmpPageList(pages.constData(), int(pages.size()));
+    job.path = [&paths](int i) { return paths[i]; };
     job.dpi = 50;
     job.format = format;
     job.written = [&](int i) { run.written << i; };
@@ -129,6 +128,7 @@ private:
     QString m_lastMissing;  // page 3 is a loop: nobody can load it
     QString m_emptyUserPassword;
     QString m_userPassword; // user "open sesame", owner "boss"
+    QString m_takenForEncrypted; // three plain pages MuPDF takes for encrypted
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -157,18 +157,33 @@ private slots:
         m_userPassword = path(QStringLiteral("secret.pdf"));
         QVERIFY(testpdf::encryptPdf(m_threePages, m_userPassword, "open sesame", "boss"));
         QVERIFY(testutil::writeFile(path(QStringLiteral("garbage.pdf")), "this is no PDF\n"));
+        m_takenForEncrypted = path(QStringLiteral("taken-for-encrypted.pdf"));
+        QVERIFY(testpdf::writePdf(m_takenForEncrypted, testpdf::makePdf(std::vector<PageSpec>(3), {}, -1,
+                                                                        testpdf::kBrokenEncryption)));
     }
 
     void cleanupTestCase() { pdf_done(); }
 
-    // A page that would paint for minutes is cut off at its time limit and
-    // fails alone, however it is drawn (a page alone, page files on several
-    // threads, a multi-page TIFF): no other renderer gets it, nothing is
-    // left at its output, and the file's honest page is drawn.
+    // A page that would take minutes to draw is cut off at its time limit
+    // and fails alone, however it is drawn (a page alone, page files on
+    // several threads, a multi-page TIFF): no other renderer gets it,
+    // nothing is left at its output, and the file's honest page is drawn.
+    // MuPDF stops a content stream that paints the page again and again
+    // itself; an image decoder that never asks whether to stop is cut off
+    // with its helper.
+    void hostilePageIsCutOffAtItsTimeLimit_data()
+    {
+        QTest::addColumn<bool>("endlessImage");
+        QTest::newRow("paints the page 250,000 times") << false;
+        QTest::newRow("an image decoder that never ends") << true;
+    }
+
     void hostilePageIsCutOffAtItsTimeLimit()
     {
-        const QString pdf = path(QStringLiteral("hostile.pdf"));
-        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({testpdf::hostilePage(250000), PageSpec()})));
+        QFETCH(bool, endlessImage);
+        const QString pdf = path(QStringLiteral("hostile-%1.pdf").arg(QTest::currentDataTag()));
+        const PageSpec hostile = endlessImage ? testpdf::hugeFlatePage() : testpdf::hostilePage(250000);
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({hostile, PageSpec()})));
         // 0.3 s and 0.1 s per megapixel: 0.4 s for a letter page at 72 dpi.
         pdf_set_page_time_limit(300, 100);
         const int handle = openOrFail(pdf);
@@ -180,20 +195,119 @@ private slots:
         QCOMPARE(reason, QStringLiteral("page 1 took longer than 0.4 seconds to draw (the limit of a page of "
                                         "612 x 792 pixels) and was cut off"));
         QVERIFY(!QFile::exists(bmp));
-        QCOMPARE(pdf_save_page(handle, 2, 0, 0, 72, 75, PDF2BMP_FORMAT_BMP,
-                               local(path(QStringLiteral("hostile-2.bmp"))).constData()),
+        const QString second = path(QStringLiteral("hostile-2.bmp"));
+        QCOMPARE(pdf_save_page(handle, 2, 0, 0, 72, 75, PDF2BMP_FORMAT_BMP, local(second).constData()),
                  int(PDF2BMP_OK));
+        QVERIFY(probe::showsPage(second, 2));
         pdf_close_file(handle);
 
         const QString tiff = path(QStringLiteral("hostile.tif"));
         QCOMPARE(saveTiff(pdf, {2, 1}, 0, false, tiff, 2, 72), int(PDF2BMP_ERR_TIME_LIMIT));
         QVERIFY(!QFile::exists(tiff));
-        const QString folder = path(QStringLiteral("hostile-pages"));
+        const QString folder = path(QStringLiteral("hostile-pages-%1").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         const PageFilesRun run = savePageFiles(pdf, {2, 1}, folder, PDF2BMP_FORMAT_BMP, QStringLiteral("bmp"), 2);
         QCOMPARE(run.result, int(PDF2BMP_ERR_TIME_LIMIT));
         QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page-2.bmp")});
         pdf_set_page_time_limit(10000, 2000);
+    }
+
+    // A page that needs more memory to be drawn than a page may take fails
+    // with that reason, alone and beside other pages (where it is drawn
+    // again alone first), and so does one whose image alone is larger; the
+    // next page is drawn.
+    void pageOverTheMemoryBudgetFails()
+    {
+        const QString pdf = path(QStringLiteral("huge-image.pdf"));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({testpdf::hugeJbig2Page(), PageSpec()})));
+        pdf_set_memory_budget(std::size_t{256} << 20);
+        const int handle = openOrFail(pdf);
+        QVERIFY(handle > 0);
+        const QString bmp = path(QStringLiteral("huge-1.bmp"));
+        QCOMPARE(pdf_save_page(handle, 1, 0, 0, 72, 75, PDF2BMP_FORMAT_BMP, local(bmp).constData()),
+                 int(PDF2BMP_ERR_MEMORY));
+        QCOMPARE(QString::fromUtf8(pdf_last_error()),
+                 QStringLiteral("page 1 cannot be drawn within the 256 MB of memory a page may take"));
+        QVERIFY(!QFile::exists(bmp));
+        QCOMPARE(pdf_save_page(handle, 2, 10000, 10000, 72, 75, PDF2BMP_FORMAT_BMP, local(bmp).constData()),
+                 int(PDF2BMP_ERR_MEMORY));
+        QCOMPARE(QString::fromUtf8(pdf_last_error()),
+                 QStringLiteral("page 2 would take 286 MB for its image, more than the 256 MB of memory a page may "
+                                "take"));
+        const QString second = path(QStringLiteral("huge-2.bmp"));
+        QCOMPARE(pdf_save_page(handle, 2, 0, 0, 72, 75, PDF2BMP_FORMAT_BMP, local(second).constData()),
+                 int(PDF2BMP_OK));
+        QVERIFY(probe::showsPage(second, 2));
+        pdf_close_file(handle);
+
+        const QString folder = path(QStringLiteral("huge-pages"));
+        QVERIFY(QDir().mkpath(folder));
+        const PageFilesRun run = savePageFiles(pdf, {2, 1}, folder, PDF2BMP_FORMAT_BMP, QStringLiteral("bmp"), 4);
+        pdf_set_memory_budget(0);
+        QCOMPARE(run.result, int(PDF2BMP_ERR_MEMORY));
+        QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page-2.bmp")});
+    }
+
+    // A document whose page tree says it holds two thousand million pages
+    // and holds one: the list of all its pages costs nothing, the page it
+    // has is drawn, and the first it lacks fails the call with a reason
+    // that says so; a multi-page TIFF of them is not written.
+    void pageTreeThatClaimsTooManyPages()
+    {
+        constexpr int kClaimed = 1410065407;
+        const QString pdf = path(QStringLiteral("claims-too-many.pdf"));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({PageSpec()}, {}, kClaimed)));
+        const int handle = openOrFail(pdf);
+        QVERIFY(handle > 0);
+        QCOMPARE(pdf_get_page_count(handle), kClaimed);
+        const QString reason = QStringLiteral("page 2 is not in the document: its page tree holds 1 page, though the "
+                                              "document says it has %1").arg(kClaimed);
+        const QString folder = path(QStringLiteral("claimed-pages"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const int threads : {1, 4}) {
+            Threads use(threads);
+            Pdf2BmpPageFiles job;
+            job.pages.append(1, kClaimed);
+            job.path = [&folder](int i) { return local(QStringLiteral("%1/page-%2.bmp").arg(folder).arg(i + 1)).toStdString(); };
+            job.dpi = 50;
+            int written = 0;
+            QCOMPARE(pdf_save_page_files(handle, job, &written, nullptr), int(PDF2BMP_ERR_RENDER));
+            QCOMPARE(QString::fromUtf8(pdf_last_error()), reason);
+            QCOMPARE(written, 1);
+            QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page-1.bmp")});
+            QVERIFY(probe::showsPage(folder + QStringLiteral("/page-1.bmp"), 1));
+
+            const QString tiff = path(QStringLiteral("claimed.tif"));
+            QCOMPARE(pdf_save_tiff(handle, job.pages, 0, 0, 50, Pdf2BmpTiffOptions(), local(tiff).constData(), {}, {},
+                                   nullptr),
+                     int(PDF2BMP_ERR_RENDER));
+            QCOMPARE(QString::fromUtf8(pdf_last_error()), reason);
+            QVERIFY(!QFile::exists(tiff));
+        }
+        pdf_close_file(handle);
+    }
+
+    // A stop that cannot wait cuts the page being drawn off at once, however
+    // long it would take, and puts nothing of it in place; the pages before
+    // it stay.
+    void cutOffEndsThePageBeingDrawn()
+    {
+        const QString pdf = path(QStringLiteral("cut-off.pdf"));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({PageSpec(), testpdf::hugeFlatePage()})));
+        for (const int threads : {1, 2}) {
+            QTemporaryDir folder;
+            std::atomic<bool> firstInPlace = false;
+            const PageFilesRun run = savePageFiles(pdf, {1, 2}, folder.path(), PDF2BMP_FORMAT_BMP, QStringLiteral("bmp"),
+                                                   threads, [&](Pdf2BmpPageFiles& job) {
+                                                       job.written = [&](int) { firstInPlace = true; };
+                                                       job.cutOff = [&] { return firstInPlace.load(); };
+                                                   });
+            // Had the stop waited, the page would have failed at its time
+            // limit instead.
+            QCOMPARE(run.result, int(PDF2BMP_OK));
+            QVERIFY(run.stopped);
+            QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("page-1.bmp")});
+        }
     }
 
     void opensAndCountsPages_data()
@@ -210,6 +324,8 @@ private slots:
         QTest::newRow("owner password given") << m_userPassword << QByteArray("boss") << int(PDF2BMP_OK) << 3;
         QTest::newRow("user password missing") << m_userPassword << QByteArray() << int(PDF2BMP_ERR_PASSWORD) << 0;
         QTest::newRow("user password wrong") << m_userPassword << QByteArray("guess") << int(PDF2BMP_ERR_PASSWORD) << 0;
+        // poppler reads it, as the plain file it is.
+        QTest::newRow("plain, taken for encrypted") << m_takenForEncrypted << QByteArray() << int(PDF2BMP_OK) << 3;
         QTest::newRow("corpus encrypted") << corpus("libreoffice-writer-password.pdf") << QByteArray()
                                           << int(PDF2BMP_ERR_PASSWORD) << 0;
         // Its page tree object is gone: neither library finds a page.
@@ -227,6 +343,8 @@ private slots:
         QFETCH(int, pages);
         int handle = 0;
         QCOMPARE(pdf_open_file(local(file).constData(), password.constData(), "", &handle), result);
+        if (result == PDF2BMP_ERR_PASSWORD)
+            QCOMPARE(QString::fromUtf8(pdf_last_error()), QStringLiteral("the password does not open the document"));
         if (result != PDF2BMP_OK)
             return;
         QVERIFY(handle > 0);
@@ -245,6 +363,8 @@ private slots:
         QTest::newRow("jpeg") << int(PDF2BMP_FORMAT_JPEG) << probe::kJpegSignature << "JPEG" << m_threePages;
         QTest::newRow("jpeg through poppler") << int(PDF2BMP_FORMAT_JPEG) << probe::kJpegSignature << "JPEG"
                                               << m_popplerOnly;
+        QTest::newRow("bmp of a plain file taken for encrypted") << int(PDF2BMP_FORMAT_BMP) << probe::kBmpSignature
+                                                                 << "BMP3" << m_takenForEncrypted;
     }
 
     void savesBmpAndJpegPages()
@@ -808,15 +928,15 @@ private slots:
             QCOMPARE(testutil::readFile(tif), before);
     }
 
-    // Pages start only while their memory fits the budget; a page alone
-    // always runs, whatever its size.
+    // Pages start only while their memory fits the budget; a budget of one
+    // page draws them one at a time.
     void pagesShareTheMemoryBudget_data()
     {
         QTest::addColumn<double>("pagesInBudget");
         QTest::addColumn<bool>("tiff");
-        QTest::newRow("one at a time") << 0.0 << false;
+        QTest::newRow("one at a time") << 1.0 << false;
         QTest::newRow("two and a half") << 2.5 << false;
-        QTest::newRow("multi-page TIFF, one at a time") << 0.0 << true;
+        QTest::newRow("multi-page TIFF, one at a time") << 1.0 << true;
         QTest::newRow("multi-page TIFF, two and a half") << 2.5 << true;
     }
 
@@ -826,7 +946,7 @@ private slots:
         QFETCH(bool, tiff);
         constexpr int kDpi = 150;
         const std::size_t page = static_cast<std::size_t>(612 * kDpi / 72) * (792 * kDpi / 72) * 9;
-        pdf_set_memory_budget(pagesInBudget > 0 ? static_cast<std::size_t>(page * pagesInBudget) : 1);
+        pdf_set_memory_budget(static_cast<std::size_t>(page * pagesInBudget));
         pdf_reset_memory_budget_peak();
         QTemporaryDir folder;
         QList<int> pages;
@@ -843,7 +963,7 @@ private slots:
         const std::size_t peak = pdf_memory_budget_peak();
         pdf_set_memory_budget(0);
         QCOMPARE(result, int(PDF2BMP_OK));
-        QVERIFY2(peak >= page && peak <= std::max(page, static_cast<std::size_t>(page * pagesInBudget)),
+        QVERIFY2(peak >= page && peak <= static_cast<std::size_t>(page * pagesInBudget),
                  qPrintable(QStringLiteral("peak %1, page %2").arg(peak).arg(page)));
     }
 };

@@ -80,6 +80,31 @@ private slots:
         QCOMPARE(ExpandRangeItem(item, &isValid), result);
         QCOMPARE(isValid, valid);
     }
+
+    // The rasteriser's reading: the same pages as runs, never one by one,
+    // so that a range of two thousand million pages is two numbers.
+    void readsRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("runs"); // first-last, joined by ","
+        QTest::newRow("range and page") << "1-3,5" << "1-3,5-5";
+        QTest::newRow("touching and overlapping") << "3,1,2,7-4,6-9" << "1-9";
+        QTest::newRow("blanks and letters left out") << "1, 3 a" << "1-1,3-3";
+        QTest::newRow("two thousand million pages") << "1-2000000000,5,2000000001" << "1-2000000001";
+        QTest::newRow("to the largest number") << "2147483646-2147483647,2147483647" << "2147483646-2147483647";
+    }
+
+    void readsRuns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, runs);
+        const PageRangeRuns read = ReadPageRanges(text);
+        QVERIFY(read.valid);
+        QStringList got;
+        for (const auto& run : read.runs)
+            got << QStringLiteral("%1-%2").arg(run.first).arg(run.second);
+        QCOMPARE(got.join(u','), runs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPageRanges)

@@ -183,10 +183,8 @@ private slots:
                                           << QStringList{"my.doc-00001.bmp=1", "my.doc-00002.bmp=2"} << 0
                                           << "my.doc-00002.bmp";
         // Nothing written is a failure, not a success without files.
-        QTest::newRow("zero first") << 3 << "2,0,5" << "doc.bmp" << QStringList{} << kPdfToImageSaveFailed << "doc.bmp";
         QTest::newRow("only past the end") << 3 << "9" << "doc.bmp" << QStringList{} << kPdfToImageSaveFailed
                                            << "doc.bmp";
-        QTest::newRow("letters only") << 3 << "abc" << "doc.bmp" << QStringList{} << kPdfToImageSaveFailed << "doc.bmp";
     }
 
     void namesPageFiles()
@@ -212,24 +210,35 @@ private slots:
                      qPrintable(f));
     }
 
+    // A page list with an entry that names no page is refused as a whole,
+    // its reason naming the entry, though other entries name pages the
+    // document has.
     void rejectsInvalidRanges_data()
     {
         QTest::addColumn<QString>("pages");
-        QTest::newRow("open end") << "5-";
-        QTest::newRow("open start") << "-5";
-        QTest::newRow("lone dash") << "2,-";
-        QTest::newRow("overflow") << "99999999999";
-        QTest::newRow("range overflow") << "1-99999999999";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("open end") << "5-" << "\"5-\" lacks a page on one side of its \"-\"";
+        QTest::newRow("open start") << "-5" << "\"-5\" lacks a page on one side of its \"-\"";
+        QTest::newRow("lone dash") << "2,-" << "\"-\" lacks a page on one side of its \"-\"";
+        QTest::newRow("overflow") << "99999999999" << "\"99999999999\" is larger than any page number";
+        QTest::newRow("range overflow") << "1-99999999999" << "\"1-99999999999\" is larger than any page number";
+        QTest::newRow("empty entry") << "2,,4" << "an entry is empty (two commas in a row, or one at either end)";
+        QTest::newRow("comma at the end") << "2," << "an entry is empty (two commas in a row, or one at either end)";
+        QTest::newRow("page 0") << "2,0,5" << "\"0\" names page 0; pages count from 1";
+        QTest::newRow("range from 0") << "0-2" << "\"0-2\" names page 0; pages count from 1";
+        QTest::newRow("two dashes") << "1-2-3" << "\"1-2-3\" holds more than one \"-\"";
+        QTest::newRow("letters only") << "abc" << "it names no page";
     }
 
     void rejectsInvalidRanges()
     {
         QFETCH(QString, pages);
+        QFETCH(QString, reason);
         for (const int type : {kBmp, kTiff}) {
             PdfToImageItem it = item(input(3), QStringLiteral("doc.bmp"), type, pages);
             it.lSingleFile = 1;
             QCOMPARE(PerformConversionItemPDFtoImageDLL(it, {}), kPdfToImageSaveFailed);
-            QCOMPARE(it.sErr, QStringLiteral("Invalid page range: ") + pages);
+            QCOMPARE(it.sErr, QStringLiteral("Invalid page range: ") + pages + QStringLiteral(" - ") + reason);
             QVERIFY(filesIn(m_out).isEmpty());
             QVERIFY(!isOpen(input(3)));
         }
@@ -353,23 +362,21 @@ private slots:
         QCOMPARE(filesIn(m_out), (QStringList{QStringLiteral("doc-00001.png"), QStringLiteral("doc-00002.png")}));
     }
 
-    // A page that cannot be read fails with the rasteriser's reason; the
-    // pages before it stay.
-    void unreadablePageNamesTheReason()
+    // A page tree that leads back to itself before its second page and
+    // counts the loop as a third: MuPDF loads page 1 only, poppler draws
+    // page 2, and page 3, which the tree does not hold, fails the item with
+    // a reason that says so; the pages before it stay.
+    void pageTheTreeLacksNamesTheReason()
     {
         const QString pdf = m_dir.filePath(QStringLiteral("lost-page.pdf"));
         QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf(std::vector<PageSpec>(2), {1, "2 0 R", true})));
         PdfToImageItem it = item(pdf, QStringLiteral("doc.bmp"), kBmp, QStringLiteral("*"));
         QCOMPARE(PerformConversionItemPDFtoImageDLL(it, {}), kPdfToImageSaveFailed);
-        const QRegularExpressionMatch text =
-            QRegularExpression(QStringLiteral("^Unable to save output file\\. - page (\\d) cannot be loaded: .+ - "
-                                              "(\\d) of 3 pages were written; the item is incomplete\\.$"))
-                .match(it.sErr);
-        QVERIFY2(text.hasMatch(), qPrintable(it.sErr));
-        const int written = text.captured(2).toInt();
-        QCOMPARE(text.captured(1).toInt(), written + 1);
-        QCOMPARE(filesIn(m_out).size(), written);
-        for (int page = 1; page <= written; ++page)
+        QCOMPARE(it.sErr, QStringLiteral("Unable to save output file. - page 3 is not in the document: its page tree "
+                                         "holds 2 pages, though the document says it has 3 - 2 of 3 pages were "
+                                         "written; the item is incomplete."));
+        QCOMPARE(filesIn(m_out), (QStringList{QStringLiteral("doc-00001.bmp"), QStringLiteral("doc-00002.bmp")}));
+        for (int page = 1; page <= 2; ++page)
             QVERIFY(probe::showsPage(out(QStringLiteral("doc-0000%1.bmp").arg(page)), page));
     }
 

@@ -106,7 +106,7 @@ private slots:
                                       "72", "/L", user.path("run.log"), "/P"});
         QCOMPARE(run.status, 252);
         const QString log = user.log(QStringLiteral("run.log"));
-        QVERIFY2(log.contains(QStringLiteral("Job # 1  Unable to save image. Try a lower resolution. - page 1 took longer than 12.0 "
+        QVERIFY2(log.contains(QStringLiteral("Job # 1  Unable to save output file. - page 1 took longer than 12.0 "
                                              "seconds to draw (the limit of a page of 612 x 792 pixels) and was "
                                              "cut off - ")
                               + user.path("in/a-hostile.pdf")),
