@@ -180,7 +180,10 @@ private slots:
         QVERIFY2(!log.contains(QStringLiteral("Conversion Successful")), qPrintable(log));
         // The documents the hung offices held were cut off by the stop.
         QVERIFY2(!log.contains(QStringLiteral("time limit")), qPrintable(log));
-        if (hung != 0 && method.isEmpty())
+        // With every office hung the item the run waits for is in one of
+        // them and is cut off; with one hung, the others may finish theirs
+        // first, and the stop then comes between two items.
+        if (hung < 0 && method.isEmpty())
             QVERIFY2(log.contains(QStringLiteral("The run was stopped (%1) while ")
                                       .arg(QLatin1String(StopSignalName(signal)))),
                      qPrintable(log));
