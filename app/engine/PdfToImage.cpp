@@ -329,6 +329,11 @@ QString PageFilePath(const QString& sTargetFile, int lPage)
     return path;
 }
 
+void PrepareToDrawPdfPages()
+{
+    pdf_init();
+}
+
 int PerformConversionItemPDFtoImageDLL(PdfToImageItem& item, const PdfToImageHooks& hooks)
 {
     item.lErr = 0;

@@ -70,6 +70,10 @@ struct PdfToImageHooks {
     std::function<void(const QString& sStatus)> progress;
 };
 
+// Starts the program that draws PDF pages, so that it is ready by the time
+// the first page is asked for; one that cannot start is told then.
+void PrepareToDrawPdfPages();
+
 // Converts item.sOriginalFile; returns item.lErr, which is 0 on success.
 // The PDF is closed on every path. When the item wrote no file and was not
 // paused it fails with kPdfToImageSaveFailed. One file per page: the pages

@@ -11,12 +11,12 @@
 #include "engine/JobEngine.h"
 #include "engine/LogRows.h"
 #include "engine/OfficePool.h"
+#include "engine/PdfToImage.h"
 #include "engine/SpecialProcess.h"
 #include "engine/clsRexhound.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/MainFormState.h"
 #include "linesmith/Linesmith.h"
-#include "pdf2bmp/pdf2bmp.h"
 #include "jobs/OverrideSettingsCheck.h"
 #include "jobs/TaskPaths.h"
 #include "jobs/Validation.h"
@@ -443,7 +443,7 @@ int PerformBlockConversion(JobEngine& engine, int lJobNumber, clsConversionOptio
     }
     // The program that draws PDF pages starts up while the input is listed.
     if (task.lOriginalFileType == filetype::Pdf)
-        pdf_init();
+        PrepareToDrawPdfPages();
     QStringList files;
     QList<UnreachableInput> unreachable;
     if (!listInput(engine, lJobNumber, task, files, unreachable))

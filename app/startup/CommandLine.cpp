@@ -316,6 +316,17 @@ QString ResolveCommandLinePath(const QString& value)
     return absolute;
 }
 
+bool LineConvertsPdfs(const QStringList& arguments)
+{
+    for (const CommandLineSwitch& s : ReadCommandLineSwitches(arguments)) {
+        QString input = s.value.trimmed();
+        input.remove(u'"');
+        if (s.letter == u'S' && input.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QString SettingsFileOfCommandLine(const QStringList& arguments)
 {
     QString file;

@@ -40,6 +40,11 @@ bool IsAutomationStart(const QStringList& arguments);
 // needs no display.
 bool StartMayOpenWindow(const QStringList& arguments);
 
+// True when the input of /S is named as a PDF (its extension, letter case
+// ignored), so that the program that draws the pages can start up while
+// the line is read and checked.
+bool LineConvertsPdfs(const QStringList& arguments);
+
 // True when the line asks for a verbose run (/V), whose messages are shown
 // in boxes where there is a display to show them on.
 bool LineIsVerbose(const QStringList& arguments);

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "startup/CommandLine.h"
+#include "engine/PdfToImage.h"
 #include "startup/CommandLineHelp.h"
 #include "startup/CommandLineRunner.h"
 #include "startup/AutomationServer.h"
@@ -98,6 +99,9 @@ int Main(const QStringList& arguments, const StartupHooks& hooks)
         return StatusUnlessStopped(status, StopSignalNumber());
     }
 
+    // The program that draws PDF pages starts up while the settings are read.
+    if (LineConvertsPdfs(arguments))
+        PrepareToDrawPdfPages();
     AcquireGlobalMutex();
     G_IniFilePath = GetIniFilePath(kProductCode);
     G_UserDataFolder = ExpandPathMacros(QStringLiteral("%appdata%/Kestrova, Inc/Tessaview/"));
