@@ -135,7 +135,7 @@ private slots:
         TESSAVIEW_REQUIRE_CORPUS(QStringLiteral("pdf/libreoffice-writer-password.pdf"),
                                  QStringLiteral("pdf/unreadablemetadata.pdf"));
         QVERIFY(m_dir.isValid());
-        for (const int pages : {1, 2, 3, 12})
+        for (const int pages : {0, 1, 2, 3, 12})
             QVERIFY(testpdf::writePdf(input(pages), testpdf::makePdf(pages)));
         PageSpec inch{72, 72, 0};
         QVERIFY(testpdf::writePdf(m_dir.filePath(QStringLiteral("inch.pdf")), testpdf::makePdf({inch})));
@@ -241,6 +241,27 @@ private slots:
             QCOMPARE(it.sErr, QStringLiteral("Invalid page range: ") + pages + QStringLiteral(" - ") + reason);
             QVERIFY(filesIn(m_out).isEmpty());
             QVERIFY(!isOpen(input(3)));
+        }
+    }
+
+    // A PDF whose page tree holds no page says so, whether every page or a
+    // range was asked for: no range was wrong.
+    void documentWithoutPagesSaysSo_data()
+    {
+        QTest::addColumn<QString>("pages");
+        QTest::newRow("every page") << "*";
+        QTest::newRow("a range") << "1-3";
+    }
+
+    void documentWithoutPagesSaysSo()
+    {
+        QFETCH(QString, pages);
+        for (const int type : {kBmp, kTiff}) {
+            PdfToImageItem it = item(input(0), QStringLiteral("doc.bmp"), type, pages);
+            QVERIFY(PerformConversionItemPDFtoImageDLL(it, {}) != 0);
+            QVERIFY2(it.sErr.endsWith(QLatin1String(" - the document has no pages")), qPrintable(it.sErr));
+            QVERIFY(filesIn(m_out).isEmpty());
+            QVERIFY(!isOpen(input(0)));
         }
     }
 
