@@ -22,6 +22,7 @@
 #include "office/OfficeEngine.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTest>
 
@@ -208,16 +209,40 @@ private slots:
 
         QCOMPARE(one.acts, 2);
         QCOMPARE(pool.acts, 2);
-        QVERIFY2(one.logRows.size() == 3, qPrintable(one.logRows.join(QStringLiteral("\n"))));
-        QVERIFY2(one.logRows[0].contains(QLatin1String("doc-04-crash.rtf")), qPrintable(one.logRows[0]));
-        QVERIFY2(one.logRows[1].contains(QLatin1String("time limit")), qPrintable(one.logRows[1]));
+        // The office killed while it held doc-04 either fails that document
+        // alone, with a row that says the office ended, or, where it was
+        // killed before the document's load began (while the office looked
+        // at the file), the document goes to a new office and converts
+        // whole. Either way it is accounted for; the rest does not depend on
+        // the moment of the kill.
+        const QString crashName = QStringLiteral("doc-04-crash");
+        const auto crashAccountedFor = [&](RunResult& run) {
+            const QStringList rows = run.logRows.filter(crashName + QStringLiteral(".rtf"));
+            const QStringList pdfs = run.outputs.filter(QRegularExpression(u'^' + crashName + QStringLiteral("\\.pdf: ")));
+            run.logRows.removeIf([&](const QString& row) { return row.contains(crashName + QStringLiteral(".rtf")); });
+            run.outputs.removeIf([&](const QString& output) { return output.startsWith(crashName + u'.'); });
+            if (rows.size() == 1 && pdfs.isEmpty())
+                return rows[0].contains(QLatin1String("office process ended")) ? QString() : rows[0];
+            if (rows.isEmpty() && pdfs.size() == 1)
+                return pdfs[0].contains(QLatin1String("Crashing paragraph 19999")) ? QString() : pdfs[0];
+            return QStringLiteral("rows: %1; outputs: %2").arg(rows.join(u'\n'), pdfs.join(u'\n'));
+        };
+        RunResult oneRest = one;
+        RunResult poolRest = pool;
+        const QString oneCrash = crashAccountedFor(oneRest);
+        const QString poolCrash = crashAccountedFor(poolRest);
+        QVERIFY2(oneCrash.isEmpty(), qPrintable(oneCrash));
+        QVERIFY2(poolCrash.isEmpty(), qPrintable(poolCrash));
+        QVERIFY2(oneRest.logRows.size() == 2, qPrintable(oneRest.logRows.join(QStringLiteral("\n"))));
+        QVERIFY2(oneRest.logRows[0].contains(QLatin1String("time limit")), qPrintable(oneRest.logRows[0]));
+        QVERIFY2(oneRest.logRows[1].contains(QLatin1String("doc-13-broken.rtf")), qPrintable(oneRest.logRows[1]));
         // The output folder differs between the runs, nothing else.
-        QStringList poolRows = pool.logRows;
+        QStringList poolRows = poolRest.logRows;
         poolRows.replaceInStrings(path(QStringLiteral("pool/")), path(QStringLiteral("one/")));
-        QCOMPARE(poolRows, one.logRows);
-        QCOMPARE(pool.result, one.result);
-        QCOMPARE(pool.outputs, one.outputs);
-        QCOMPARE(one.outputs.size(), 16);
+        QCOMPARE(poolRows, oneRest.logRows);
+        QCOMPARE(poolRest.outputs, oneRest.outputs);
+        QVERIFY(one.result != 0 && pool.result != 0);
+        QCOMPARE(oneRest.outputs.size(), 16);
         QVERIFY2(one.outputs.last().endsWith(QLatin1String("The second twin")), qPrintable(one.outputs.last()));
     }
 
