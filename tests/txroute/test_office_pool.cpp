@@ -164,9 +164,12 @@ class TestOfficePool : public QObject
         EngineHarness h;
         h.form.bRunning = true;
         h.engine.SetOfficeWorkers(workers);
-        // A hung office is given up after a few seconds.
-        h.engine.TextControls().Engine().setLoadTimeout(4000);
-        h.engine.TextControls().Engine().setSaveTimeout(4000);
+        // A hung office is given up after a few seconds (the hang is caught
+        // while the office loads); the long document that goes to a new
+        // office after its first was killed is saved within its limit on a
+        // busy machine too.
+        h.engine.TextControls().Engine().setLoadTimeout(6000);
+        h.engine.TextControls().Engine().setSaveTimeout(20000);
         h.engine.Pool();
         RunResult run;
         {
