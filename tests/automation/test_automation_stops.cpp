@@ -101,7 +101,10 @@ private slots:
         callThenLeave(QStringLiteral("/S %1 /T %2 /5 150 /L %3")
                           .arg(quoted(in + "/*.pdf"), quoted(out + "/*.png"), quoted(log)),
                       [&] {
-                          pagesWhenLeft = outputsIn(out);
+                          // Page files only: an item's check that it may
+                          // write to the folder leaves a file there for a
+                          // moment.
+                          pagesWhenLeft = int(QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files).size());
                           return pagesWhenLeft % kPagesEach != 0;
                       });
         if (QTest::currentTestFailed())
