@@ -318,12 +318,9 @@ QString ResolveCommandLinePath(const QString& value)
 
 bool LineConvertsPdfs(const QStringList& arguments)
 {
-    for (const CommandLineSwitch& s : ReadCommandLineSwitches(arguments)) {
-        QString input = s.value.trimmed();
-        input.remove(u'"');
-        if (s.letter == u'S' && input.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    for (const CommandLineSwitch& s : ReadCommandLineSwitches(arguments))
+        if (s.letter == u'S' && lowerExtension(QString(s.value).remove(u'"').trimmed()) == QLatin1String("pdf"))
             return true;
-    }
     return false;
 }
 
