@@ -8,7 +8,6 @@
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
-#include <com/sun/star/util/XRefreshable.hpp>
 
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
@@ -274,11 +273,6 @@ int UnoTextControl::PageCount() const
     int pages = 1;
     d->run(*doc, QStringLiteral("counting pages"), [&](const Reference<css::lang::XComponent>& model) {
         Reference<css::frame::XModel> m(model, UNO_QUERY_THROW);
-        // The whole text laid out first: the view's last page is otherwise
-        // the last of what the office has laid out so far, which on a busy
-        // machine can be a guess made before the text was formatted.
-        if (Reference<css::util::XRefreshable> layout{model, UNO_QUERY}; layout.is())
-            layout->refresh();
         Reference<css::text::XTextViewCursorSupplier> views(m->getCurrentController(), UNO_QUERY_THROW);
         Reference<css::text::XPageCursor> pageCursor(views->getViewCursor(), UNO_QUERY_THROW);
         pageCursor->jumpToLastPage();
