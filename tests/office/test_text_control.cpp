@@ -592,8 +592,10 @@ private slots:
     {
         // A load that takes longer than its limit is reported, not raised,
         // so that callers do not try it again.
+        // Large enough that no office loads it within the limit, however
+        // fast the machine.
         QByteArray big("<html><body>");
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 30000; ++i)
             big += "<p>Line " + QByteArray::number(i) + " of a slow document</p>";
         const QString slow = write(QStringLiteral("slow.html"), big + "</body></html>");
         m_engine->setLoadTimeout(50);
