@@ -211,6 +211,8 @@ public:
     virtual QString FieldData(int id) const = 0; // field type, then its data, separated by tabs
     virtual QString CurrentFieldText() const = 0;
     virtual void setCurrentFieldText(const QString& text) = 0; // the field becomes this plain text
+    // The pages of the document as it stands, laid out whole as a save
+    // lays it out (1 with no document open).
     virtual int PageCount() const = 0;
 
     // Images: ObjectQuery(_, 4) counts the document's images; ImageEmbedMode

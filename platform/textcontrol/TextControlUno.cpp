@@ -5,9 +5,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
@@ -272,11 +270,19 @@ int UnoTextControl::PageCount() const
         return 1;
     int pages = 1;
     d->run(*doc, QStringLiteral("counting pages"), [&](const Reference<css::lang::XComponent>& model) {
-        Reference<css::frame::XModel> m(model, UNO_QUERY_THROW);
-        Reference<css::text::XTextViewCursorSupplier> views(m->getCurrentController(), UNO_QUERY_THROW);
-        Reference<css::text::XPageCursor> pageCursor(views->getViewCursor(), UNO_QUERY_THROW);
-        pageCursor->jumpToLastPage();
-        pages = pageCursor->getPage();
+        // The view's own count lays the whole text out first, as a PDF
+        // save does. Nothing else would: the controllers are locked, so
+        // the office formats no more than a call needs. The view cursor's
+        // last page (or a refresh, which only marks the text for
+        // formatting) is of the layout as it was: after a new page size,
+        // the old pages; right after the load, at times the split the
+        // office guessed from the paragraphs, up to twice the pages.
+        const Reference<css::beans::XPropertySet> view(
+            Reference<css::frame::XModel>(model, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY_THROW);
+        sal_Int32 count = 0;
+        if (!(view->getPropertyValue("PageCount") >>= count) || count < 1)
+            throw css::uno::RuntimeException("The office gave no page count.");
+        pages = count;
     }, OfficeView::Needed);
     return pages;
 }

@@ -544,19 +544,34 @@ private slots:
         QCOMPARE(m_control->NextFieldId(0, -32768), 0);
     }
 
-    // The page count of a long document right after its load: all of it
-    // laid out, not the pages the office had got to.
-    void pageCountOfALongDocument()
+    // The page count of a long document is the pages a save writes: right
+    // after the load, when the office may not have laid all of it out, and
+    // after a new page size, whose pages are not laid out yet. Several
+    // loads, as a count taken too early is wrong only now and then.
+    void pageCountIsThePagesSaved()
     {
         QByteArray body;
         for (int i = 0; i < 1500; ++i)
             body += "Paragraph " + QByteArray::number(i) + " of a long document with words enough to fill a line\\par ";
-        m_control->Load(write(QStringLiteral("long.rtf"), rtfDocument(body)), 0, 5);
-        const int pages = m_control->PageCount();
+        const QString input = write(QStringLiteral("long.rtf"), rtfDocument(body));
         const QString pdf = path(QStringLiteral("long.pdf"));
-        m_control->Save(pdf, 0, 12);
-        QVERIFY(pages > 20);
-        QCOMPARE(QString::number(pages), pdfInfoField(pdfInfo(pdf).out, QStringLiteral("Pages")));
+        auto savedPages = [&] {
+            m_control->Save(pdf, 0, 12);
+            return pdfInfoField(pdfInfo(pdf).out, QStringLiteral("Pages"));
+        };
+        for (int load = 0; load < 4; ++load) {
+            m_control->Load(input, 0, 5);
+            const int letter = m_control->PageCount();
+            QVERIFY2(letter > 20, qPrintable(QString::number(letter)));
+            QCOMPARE(QString::number(letter), savedPages());
+
+            m_control->setPageWidth(8391); // A5
+            m_control->setPageHeight(11906);
+            const int a5 = m_control->PageCount();
+            QVERIFY2(a5 > letter, qPrintable(QStringLiteral("%1 A5 pages, %2 letter pages").arg(a5).arg(letter)));
+            QCOMPARE(QString::number(a5), savedPages());
+            m_control->ClearDocument();
+        }
     }
 
     void dropDownFieldsGiveTheirChoice()
