@@ -112,7 +112,6 @@ void UpdateTextControlFields(TextControl& control)
 
 void ApplyTextControlSettings(const MainFormState& form, TextControl& control)
 {
-    UpdateTextControlFields(control);
     control.setViewProperty(39, 100);
     if (form.bOverridePageSettings || form.bOverrideParagraphSettings || form.bOverrideFontSettings)
         selectWholeText(control);
@@ -194,4 +193,9 @@ void ApplyTextControlSettings(const MainFormState& form, TextControl& control)
         step([&] { control.setIndexedSetting(13, 0); });
         step([&] { control.setIndexedSetting(14, 0); });
     }
+
+    // Last: a page count made plain text is the pages the document has
+    // once the page, paragraph and font settings have laid it out anew,
+    // which are the pages the save writes.
+    UpdateTextControlFields(control);
 }

@@ -1,7 +1,8 @@
 // The text-control route against the installed LibreOffice, through the
 // item runner and the task runner: every demo input type to PDF and PDF/A,
-// the formatting overrides, PDF security, images through the rasteriser,
-// inputs that cannot be read, and an office that hangs or dies mid-batch.
+// the formatting overrides and the page counts they make, PDF security,
+// images through the rasteriser, inputs that cannot be read, and an office
+// that hangs or dies mid-batch.
 // One job engine, and so one office engine, serves every case.
 #include "../engine/EngineHarness.h"
 #include "RouteTestSupport.h"
@@ -190,6 +191,86 @@ private slots:
         QVERIFY2(left >= 143 && left < 150, qPrintable(QString::number(left)));
         const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {output}).out);
         QVERIFY2(fonts.contains(QLatin1String("LiberationMono")), qPrintable(fonts));
+    }
+
+    void pageCountFieldsShowTheSavedPages_data()
+    {
+        QTest::addColumn<bool>("inFooter"); // "Page N of M" in the footer, else "Total pages: M" in the text
+        QTest::addColumn<bool>("a5Page");
+        QTest::addColumn<int>("fontSize");    // 0: the font group off
+        QTest::addColumn<int>("lineSpacing"); // percent; 0: the paragraph group off
+
+        QTest::newRow("RTF, no override") << false << false << 0 << 0;
+        QTest::newRow("RTF, A5 page") << false << true << 0 << 0;
+        QTest::newRow("RTF, 20 pt font") << false << false << 20 << 0;
+        QTest::newRow("RTF, double line spacing") << false << false << 0 << 200;
+        QTest::newRow("DOCX footer, no override") << true << false << 0 << 0;
+        QTest::newRow("DOCX footer, A5 page and 16 pt font") << true << true << 16 << 0;
+    }
+
+    // A page-count field becomes the number of pages of the PDF written,
+    // whatever the page, font and paragraph settings made of the document,
+    // read back by pdftotext and pdfinfo.
+    void pageCountFieldsShowTheSavedPages()
+    {
+        QFETCH(bool, inFooter);
+        QFETCH(bool, a5Page);
+        QFETCH(int, fontSize);
+        QFETCH(int, lineSpacing);
+
+        QByteArray body;
+        for (int i = 0; i < 300; ++i)
+            body += "Paragraph " + QByteArray::number(i) + " of a document whose pages are counted\\par ";
+        const QByteArray numPages = "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}";
+        QString input;
+        int inputType = filetype::Rtf;
+        if (inFooter) {
+            // A Word document, as the office writes one, with the count in
+            // its footer.
+            const QString source = write(QStringLiteral("footer.rtf"), rtfDocument(
+                "{\\footer\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of " + numPages + "\\par}" + body));
+            input = path(QStringLiteral("footer.docx"));
+            OfficeSaveOptions save;
+            save.format = OfficeOutputFormat::Docx;
+            const OfficeStatus status = office().convert(source, OfficeLoadOptions{}, input, save);
+            QVERIFY2(status.ok(), qPrintable(status.message));
+            inputType = filetype::Docx;
+        } else {
+            input = write(QStringLiteral("total.rtf"), rtfDocument("Total pages: " + numPages + "\\par " + body));
+        }
+
+        MainFormState& form = m_h->form;
+        form.bOverridePageSettings = a5Page;
+        form.lVyxPageWidth = 8391;
+        form.lVyxPageHeight = 11906;
+        form.bOverrideFontSettings = fontSize > 0;
+        form.lVyxFontSize = fontSize;
+        form.sVyxFontName = QStringLiteral("Liberation Serif");
+        form.bOverrideParagraphSettings = lineSpacing > 0;
+        form.lVyxLineSpacing = lineSpacing;
+
+        const QString output = path(QStringLiteral("counted-%1.pdf").arg(QTest::currentDataTag()));
+        clsConversionOptions item = makeItem(input, inputType, output, filetype::Pdf);
+        QCOMPARE(convert(item), 0);
+        const int pages = pdfInfoField(pdfInfo(output).out, QStringLiteral("Pages")).toInt();
+        QVERIFY2(pages > 1, qPrintable(pdfInfo(output).out));
+        const QString text = pdfText(output);
+        if (inFooter) {
+            // pdftotext ends each page with a form feed.
+            const QStringList pageTexts = text.split(QLatin1Char('\f'));
+            QVERIFY2(pageTexts.size() >= pages, qPrintable(text.left(2000)));
+            static const QRegularExpression footer(QStringLiteral("Page \\d+ of \\d+"));
+            for (int page = 1; page <= pages; ++page) {
+                const QRegularExpressionMatch found = footer.match(pageTexts.at(page - 1));
+                QVERIFY2(found.hasMatch(), qPrintable(pageTexts.at(page - 1).right(200)));
+                QCOMPARE(found.captured(0), QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+            }
+        } else {
+            static const QRegularExpression total(QStringLiteral("Total pages: (\\d+)"));
+            const QRegularExpressionMatch found = total.match(text);
+            QVERIFY2(found.hasMatch(), qPrintable(text.left(200)));
+            QCOMPARE(found.captured(1).toInt(), pages);
+        }
     }
 
     void maximumImageResolutionOfTheImageGroup_data()
