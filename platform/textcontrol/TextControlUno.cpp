@@ -7,6 +7,8 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 
+#include <algorithm>
+
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
@@ -279,10 +281,7 @@ int UnoTextControl::PageCount() const
         // office guessed from the paragraphs, up to twice the pages.
         const Reference<css::beans::XPropertySet> view(
             Reference<css::frame::XModel>(model, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY_THROW);
-        sal_Int32 count = 0;
-        if (!(view->getPropertyValue("PageCount") >>= count) || count < 1)
-            throw css::uno::RuntimeException("The office gave no page count.");
-        pages = count;
+        pages = std::max<sal_Int32>(1, view->getPropertyValue("PageCount").get<sal_Int32>());
     }, OfficeView::Needed);
     return pages;
 }
