@@ -129,6 +129,7 @@ bool LaunchedProgram::Start(const QString& program, const QStringList& arguments
     const bool setNice = niceValue.has_value();
     const bool outputToError = m_outputToError;
     const int nice = niceValue.value_or(0);
+    const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -144,8 +145,17 @@ bool LaunchedProgram::Start(const QString& program, const QStringList& arguments
         return false;
     }
     if (child == 0) {
-        // A group of its own, so that what it starts can be ended with it.
-        ::setpgid(0, 0);
+        // A session of its own, without a terminal, and so a group of its
+        // own, so that what it starts can be ended with it.
+        if (::setsid() < 0)
+            ::setpgid(0, 0);
+        if (inputIsTerminal) {
+            const int empty = ::open("/dev/null", O_RDONLY);
+            if (empty >= 0 && empty != STDIN_FILENO) {
+                ::dup2(empty, STDIN_FILENO);
+                ::close(empty);
+            }
+        }
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,11 +1,17 @@
 #pragma once
 // A program started by us without a shell: the path is run as it is given
 // (no search of PATH), with the caller's environment, current folder and
-// standard input, output and error; no other file descriptor of ours goes
-// with it. It runs in a process group of its own, which the processes it
-// starts join, so that it can be ended together with them (a group that is
-// not the terminal's foreground one is stopped when it reads the terminal). It may be given a nice value, waited for with a time limit, and
-// its exit code read, or ended by its pid. A program still running when its
+// standard output and error; no other file descriptor of ours goes with
+// it. Its standard input is ours, but for a terminal: then it reads
+// /dev/null, and it gets no end of input from the user's typing. It runs
+// in a session of its own, whose process group the processes it starts
+// join, so that it can be ended together with them. The session has no
+// terminal: a program that is not the terminal's foreground would be
+// stopped by the kernel the moment it read from the terminal or set its
+// modes, and would hold whoever waits for it without end; without one, a
+// program that opens /dev/tty fails and ends. It may be given a nice
+// value, waited for with a time limit, and its exit code read, or ended by
+// its pid. A program still running when its
 // LaunchedProgram goes keeps running, and a thread of ours collects it when
 // it ends, so no zombie is left behind.
 //

@@ -6,15 +6,21 @@
 #include "SpecialTestSupport.h"
 #include "TestUtil.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using specialtest::jobEndLine;
 using specialtest::jobLine;
@@ -64,6 +70,69 @@ QStringList reportLines(const QvimUser& user)
     const QString report = QFileInfo(user.settingsFile()).dir().filePath(QStringLiteral("SearchAndReplace.TSV"));
     return QString::fromUtf8(testutil::readFile(report)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
+
+// A pseudo-terminal of the test's: a run started on it has it as its
+// controlling terminal and its standard input, output and error, as a run
+// typed into a terminal has.
+class PseudoTerminal
+{
+public:
+    PseudoTerminal()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            if (const char* name = ::ptsname(m_master))
+                m_slave = name;
+    }
+    ~PseudoTerminal()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool isOpen() const { return !m_slave.isEmpty(); }
+
+    // For a run's beforeStart: the run leads a session of its own, whose
+    // terminal is this one.
+    std::function<void()> asControllingTerminal() const
+    {
+        const QByteArray slave = m_slave;
+        return [slave] {
+            ::setsid();
+            const int fd = ::open(slave.constData(), O_RDWR);
+            if (fd < 0)
+                ::_exit(126);
+            ::ioctl(fd, TIOCSCTTY, 0);
+            for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                ::dup2(fd, standard);
+            if (fd > STDERR_FILENO)
+                ::close(fd);
+        };
+    }
+
+    // What the run wrote on the terminal so far, so that it never waits
+    // for room there.
+    QByteArray drain() const
+    {
+        QByteArray all;
+        char buffer[4096];
+        for (;;) {
+            pollfd ready{m_master, POLLIN, 0};
+            if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN))
+                return all;
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                return all;
+            all.append(buffer, n);
+        }
+    }
+
+private:
+    int m_master = -1;
+    QByteArray m_slave;
+};
 
 } // namespace
 
@@ -195,6 +264,50 @@ private slots:
         QVERIFY2(user.logLines("alone.log").contains("Input File " + user.path("in/pipe.txt")
                                                      + " is not a regular file (a pipe, a socket or a device)."),
                  qPrintable(user.log("alone.log")));
+    }
+
+    // A program launched by a run typed into a terminal never holds the run
+    // on that terminal: it reads no input from it (the user's typing stays
+    // the shell's), and what would use the terminal itself fails and ends
+    // instead of being stopped by the kernel for good. The run waits for it
+    // without a time limit, and logs its exit code.
+    void aLaunchedProgramNeverWaitsForTheTerminal_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("noted");
+        QTest::newRow("reads its input") << "read x; echo \"read $? [$x]\" > \"$0\"" << QByteArray("read 1 []\n");
+        QTest::newRow("reads the terminal") << "read x < /dev/tty; echo \"read $?\" > \"$0\"" << QByteArray("read 2\n");
+        QTest::newRow("sets the terminal's modes") << "stty -echo; echo \"stty $?\" > \"$0\"" << QByteArray("stty 1\n");
+    }
+
+    void aLaunchedProgramNeverWaitsForTheTerminal()
+    {
+        QFETCH(QString, script);
+        QFETCH(QByteArray, noted);
+        QvimUser user;
+        const QString note = user.path("note");
+        user.write("job.krj", launchTaskLine(1, QStringLiteral("/bin/sh"), QStringLiteral("-c '%1' '%2'").arg(script, note), -1)
+                                  + jobEndLine());
+        const PseudoTerminal terminal;
+        QVERIFY(terminal.isOpen());
+
+        QProcess process;
+        QVERIFY(user.start(process, {"/J", user.path("job.krj"), "/L", user.path("run.log"), "/P"},
+                           terminal.asControllingTerminal()));
+        // Only so that a run held for good ends the test.
+        QDeadlineTimer deadline(120000);
+        while (!process.waitForFinished(50) && !deadline.hasExpired())
+            terminal.drain();
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("the run was held by the program it launched");
+        }
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(testutil::readFile(note), noted);
+        QCOMPARE(user.logLines("run.log").mid(2, 2),
+                 (QStringList{QStringLiteral("Job # 1  Exit Code: 0 - /bin/sh"), QStringLiteral("Conversion Successful")}));
     }
 
     // A launch whose wait is below -1 (-1 waits for the end) would give up
