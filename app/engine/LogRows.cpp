@@ -1,5 +1,6 @@
 #include "engine/LogRows.h"
 
+#include "base/ProgramModule.h"
 #include "core/Globals.h"
 #include "core/Translator.h"
 #include "core/clsConversionOptions.h"
@@ -71,6 +72,28 @@ bool mentionEndsAt(const QString& text, qsizetype end)
     if (next == u'.' || next == u',' || next == u':' || next == u';')
         return end + 1 >= text.size() || isBlank(text.at(end + 1));
     return false;
+}
+
+// A message that tells of a library of the program's that could not be
+// found or loaded leads with that failure: the item's own words (advice on
+// the resolution, a file that could not be opened) are not its cause.
+QString leadWithLibraryFailure(const QString& text)
+{
+    const QString failure = ProgramLibraryFailureIn(text);
+    if (failure.isEmpty() || text.startsWith(failure))
+        return text;
+    QString rest = text;
+    const qsizetype at = rest.indexOf(failure);
+    qsizetype from = at;
+    for (const QLatin1String separator : {QLatin1String(" - "), QLatin1String(": ")}) {
+        if (from >= separator.size() && QStringView(rest).sliced(from - separator.size(), separator.size()) == separator) {
+            from -= separator.size();
+            break;
+        }
+    }
+    rest.remove(from, at + failure.size() - from);
+    rest = rest.trimmed();
+    return rest.isEmpty() ? failure : failure + QStringLiteral(" - ") + rest;
 }
 
 bool mentionStartsAt(const QString& text, qsizetype start)
@@ -159,6 +182,7 @@ void LogConversionError(MainFormState& form, int lJobNumber, clsConversionOption
     // is that task's row again.
     GetTaskRowTypeNames(record, cells[todocol::InputTypeName], cells[todocol::OutputTypeName]);
 
+    record.sErr = leadWithLibraryFailure(record.sErr);
     if (!G_bCommandLineMode && !G_bAutomationMode) {
         record.sErr.replace(u'\n', u' ');
         record.sErr.replace(u'\r', u' ');

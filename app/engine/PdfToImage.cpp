@@ -1,5 +1,6 @@
 #include "engine/PdfToImage.h"
 
+#include "base/ProgramModule.h"
 #include "core/FileSystem.h"
 #include "core/StringRoutines.h"
 #include "core/Translator.h"
@@ -300,7 +301,9 @@ LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int h
         item.lErr = kConversionOntoInput;
         item.sErr = TextWithReason(ConversionOntoInputText(), pathOf(ontoInputAt));
         end.failed = true;
-    } else if (result == PDF2BMP_ERR_CALLER_SAVE && fileFailed) {
+    } else if (result == PDF2BMP_ERR_CALLER_SAVE && (fileFailed || !ProgramLibraryFailureIn(rasteriserReason()).isEmpty())) {
+        // Neither a lower resolution nor anything else of the page helps
+        // when the writer's library is missing.
         setError(item, kPdfToImageSaveFailed, "Unable to save output file.", rasteriserReason());
         end.failed = true;
     } else if (result == PDF2BMP_ERR_CALLER_SAVE) {

@@ -27,6 +27,28 @@ struct Loaded
     QString error;
 };
 
+// Every failure to find or load a library of the program's, as it was
+// worded, so that a message that tells of one can be told apart.
+std::mutex& failuresMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QStringList& failures()
+{
+    static QStringList* noted = new QStringList;
+    return *noted;
+}
+
+const QString& noteFailure(const QString& failure)
+{
+    const std::lock_guard<std::mutex> lock(failuresMutex());
+    if (!failure.isEmpty() && !failures().contains(failure))
+        failures() << failure;
+    return failure;
+}
+
 // True when the program in `folder` is one the build tree holds: below the
 // build folder, and not in an installed layout there (a prefix inside the
 // build folder).
@@ -46,18 +68,19 @@ Loaded load(const char* fileName, const char* entry)
         return loaded;
     void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
-        loaded.error = QStringLiteral("The module %1 cannot be loaded: %2").arg(path, QString::fromLocal8Bit(::dlerror()));
+        loaded.error = noteFailure(
+            QStringLiteral("The module %1 cannot be loaded: %2").arg(path, QString::fromLocal8Bit(::dlerror())));
         return loaded;
     }
     const auto start = reinterpret_cast<ProgramModuleEntry>(::dlsym(handle, entry));
     if (!start) {
-        loaded.error = QStringLiteral("The module %1 has no entry point %2.").arg(path, QLatin1String(entry));
+        loaded.error = noteFailure(QStringLiteral("The module %1 has no entry point %2.").arg(path, QLatin1String(entry)));
         return loaded;
     }
     loaded.table = start(TESSAVIEW_MODULE_VERSION_TEXT);
     if (!loaded.table)
-        loaded.error = QStringLiteral("The module %1 was built for another version of this program (%2).")
-                           .arg(path, QStringLiteral(TESSAVIEW_MODULE_VERSION_TEXT));
+        loaded.error = noteFailure(QStringLiteral("The module %1 was built for another version of this program (%2).")
+                                       .arg(path, QStringLiteral(TESSAVIEW_MODULE_VERSION_TEXT)));
     return loaded;
 }
 
@@ -90,10 +113,20 @@ QString FindProgramLibrary(const QString& fileName, const QString& what, const Q
         const QString refusal = BuildIdentityRefusal(path);
         if (refusal.isEmpty())
             return path;
-        error = QStringLiteral("%1 %2 %3.").arg(what, path, refusal);
+        error = noteFailure(QStringLiteral("%1 %2 %3.").arg(what, path, refusal));
         return QString();
     }
-    error = QStringLiteral("%1 %2 was not found (looked for %3).").arg(what, fileName, candidates.join(QStringLiteral(", ")));
+    error = noteFailure(
+        QStringLiteral("%1 %2 was not found (looked for %3).").arg(what, fileName, candidates.join(QStringLiteral(", "))));
+    return QString();
+}
+
+QString ProgramLibraryFailureIn(const QString& text)
+{
+    const std::lock_guard<std::mutex> lock(failuresMutex());
+    for (const QString& failure : failures())
+        if (text.contains(failure))
+            return failure;
     return QString();
 }
 

@@ -48,6 +48,11 @@ QString FindProgramLibrary(const QString& fileName, const QString& what, QString
 // of the process.
 const void* LoadProgramModule(const char* fileName, const char* entry, QString& error);
 
+// The failure to find or load a library of the program's (a module, the
+// Word-conversion control, the page helper) that `text` tells of, worded as
+// this process worded it when it happened; "" when it tells of none.
+QString ProgramLibraryFailureIn(const QString& text);
+
 // A module's entry point: the program's version in, the module's table out.
 using ProgramModuleEntry = const void* (*)(const char* version);
 

@@ -85,8 +85,9 @@ private slots:
                                         loaded);
         QCOMPARE(run.status, 252);
         const QString log = user.log("run.log");
-        // Each document fails with the reason; neither starts an office.
-        QCOMPARE(log.count(QStringLiteral("The module %1 cannot be loaded: ").arg(broken)), 2);
+        // Each document fails, leading with the reason; neither starts an
+        // office.
+        QCOMPARE(log.count(QStringLiteral("\nJob # 1  The module %1 cannot be loaded: ").arg(broken)), 2);
         QVERIFY2(log.contains(QLatin1String("a-rich.rtf")) && log.contains(QLatin1String("b-rich.rtf")), qPrintable(log));
         QVERIFY(user.entries("out").isEmpty());
         QVERIFY2(matching(loaded, {"libuno_"}).isEmpty(), qPrintable(loaded.join(u' ')));

@@ -288,8 +288,9 @@ private slots:
     }
 
     // A program beside which lies a module that is no library: the items
-    // that need it fail, each naming the module and the system's reason,
-    // the other items are done, and the run says it failed.
+    // that need it fail, each leading with the module and the system's
+    // reason (no advice on the page that would not help), the other items
+    // are done, and the run says it failed.
     void aModuleThatCannotBeLoadedFailsItsItems()
     {
         QvimUser user;
@@ -302,7 +303,8 @@ private slots:
         const QvimRun run = recordedRun(user, program, {"/J", job, "/L", user.path("run.log"), "/P"}, loaded);
         QCOMPARE(run.status, 252);
         const QString log = user.log("run.log");
-        QVERIFY2(log.contains(QStringLiteral("The module %1 cannot be loaded: ").arg(broken)), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("\nJob # 1  The module %1 cannot be loaded: ").arg(broken)), qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("Try a lower resolution")), qPrintable(log));
         // The system's own reason follows.
         QVERIFY2(log.contains(QLatin1String("file too short")) || log.contains(QLatin1String("invalid ELF header")),
                  qPrintable(log));
