@@ -9,6 +9,7 @@
 #include "core/FileTimes.h"
 #include "core/Translator.h"
 #include "core/clsConversionOptions.h"
+#include "engine/AppendTask.h"
 #include "engine/ConversionItem.h"
 #include "engine/JobEngine.h"
 #include "engine/SpecialProcessDocuments.h"
@@ -18,30 +19,6 @@
 #include "textcontrol/TextControl.h"
 
 namespace {
-
-// While another run adds to the output, the item waits for it; meanwhile
-// the window is served and says what the item waits for, and a Pause or a
-// stop ends the wait.
-std::function<bool()> waitingForOtherRun(JobEngine& engine, const clsConversionOptions& item, bool& waited)
-{
-    return [&engine, &item, &waited] {
-        if (!waited) {
-            waited = true;
-            engine.form.SetStatusPanelText(
-                statuspanel::Status,
-                Translate(QStringLiteral("Waiting while another run adds to the output file:")) + u' ' + item.sTargetFile);
-        }
-        engine.ShowElapsed();
-        return engine.bStillRunning();
-    };
-}
-
-// The status bar names the item again once the wait is over.
-void endOfWait(JobEngine& engine, const clsConversionOptions& item, bool waited)
-{
-    if (waited)
-        engine.form.SetStatusPanelText(statuspanel::Status, item.sOriginalFile);
-}
 
 // A wait that a Pause ended leaves the item unfinished, to be run again
 // when the run goes on; one that a stop ended fails the item and says so.
@@ -73,8 +50,8 @@ int appendDocument(JobEngine& engine, clsConversionOptions& item, TextControl& i
     // would drop what the earlier one added.
     AppendLock lock;
     bool waited = false;
-    const AppendLock::Result taken = lock.Acquire(item.sTargetFile, waitingForOtherRun(engine, item, waited), &error);
-    endOfWait(engine, item, waited);
+    const AppendLock::Result taken = lock.Acquire(item.sTargetFile, WaitingForOtherRun(engine, item, waited), &error);
+    EndOfWait(engine, item, waited);
     if (taken == AppendLock::Stopped)
         return waitGivenUp(engine, error);
     if (taken != AppendLock::Held) {
@@ -143,8 +120,8 @@ int PerformAppendFile(JobEngine& engine, clsConversionOptions& item)
         const int code = ConcatenateTwoTextFilesEx(item.sOriginalFile, item.sTargetFile,
                                                    engine.form.cbAddPageBrake ? 1 : 0,
                                                    engine.form.cbPlacePathAtTopOfEachFile ? 1 : 0, &reason,
-                                                   waitingForOtherRun(engine, item, waited));
-        endOfWait(engine, item, waited);
+                                                   WaitingForOtherRun(engine, item, waited));
+        EndOfWait(engine, item, waited);
         if (code == kLinesmithStopped)
             return waitGivenUp(engine, reason);
         if (code != 0)

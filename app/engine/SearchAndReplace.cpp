@@ -131,7 +131,10 @@ int RunSearchAndReplaceEngine(JobEngine& engine, clsConversionOptions& item, con
     // Line and column numbers are only counted for a report.
     rexhound.bByteOffsetsOnly = !item.bRXHDGenerateReportWhenDone;
     const int r = rexhound.SearchAndReplace(item.sOriginalFile, item.sTargetFile, find, replacement);
-    if (r != 0)
+    if (r == rexhoundcode::ThreadKilled)
+        engine.sProcessNote = Translate(QStringLiteral("The run was stopped before the search and replace of this file "
+                                                       "was complete; its output was left as it was."));
+    else if (r != 0)
         engine.sProcessNote = rexhound.FailureReason();
     // A report that was asked for and is missing is this item's failure.
     if (item.bRXHDGenerateReportWhenDone && r == 0 && !rexhound.SaveDataToTabFile(engine.form.sRXHDReportFileName)) {

@@ -5,6 +5,7 @@
 #include "core/StringRoutines.h"
 #include "core/Translator.h"
 #include "core/clsConversionOptions.h"
+#include "engine/AppendTask.h"
 #include "engine/ConversionItem.h"
 #include "engine/FileList.h"
 #include "core/FileTypes.h"
@@ -26,6 +27,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -322,69 +324,6 @@ void takeItemFailure(clsConversionOptions& task, const clsConversionOptions& ite
     task.lErr = item.lErr;
 }
 
-// The text appends of a task's files, gathered in one new output that is
-// put in place once rather than once for each file: at the task's end,
-// which a Pause or a stop between files brings at once, and before a
-// failure is logged, so that the files not logged as failed are in the
-// output by then. An input that is deleted or moved after its append must
-// be in the output first, so with those settings each append is put in
-// place by itself. When the output cannot be put in place, each file
-// gathered in it fails with the reason.
-class GatheredAppends
-{
-public:
-    GatheredAppends(JobEngine& engine, int lJobNumber, clsConversionOptions& task, const clsConversionOptions& item)
-        : m_engine(engine)
-        , m_row(lJobNumber)
-        , m_task(task)
-        , m_on(task.lSpecialProcess == specialprocess::Append && bTakesTextFileRoute(item)
-               && !engine.form.bDeleteOriginalFileAfterProcessing && !engine.form.bMoveOriginalFileAfterProcessing)
-    {
-        if (m_on)
-            BeginTextFileAppends();
-    }
-    ~GatheredAppends()
-    {
-        if (m_on)
-            EndTextFileAppends();
-    }
-    GatheredAppends(const GatheredAppends&) = delete;
-    GatheredAppends& operator=(const GatheredAppends&) = delete;
-
-    // The item ran; its append, when it succeeded, waits in the new output.
-    void ran(const clsConversionOptions& item)
-    {
-        if (m_on && item.lErr == 0 && !m_engine.bItemInterrupted)
-            m_items << item;
-    }
-    // Puts the new output in place: 0, or the code of the files that
-    // failed with it.
-    int putInPlace()
-    {
-        if (!m_on)
-            return 0;
-        QString why;
-        const int code = FlushTextFileAppends(&why);
-        const QList<clsConversionOptions> items = std::exchange(m_items, {});
-        if (code == 0)
-            return 0;
-        for (clsConversionOptions item : items) {
-            item.lErr = specialcode::OutputNotSaved;
-            item.sErr = TextWithReason(GetItemErrorText(item), why);
-            LogConversionError(m_engine.form, m_row, item);
-            takeItemFailure(m_task, item);
-        }
-        return specialcode::OutputNotSaved;
-    }
-
-private:
-    JobEngine& m_engine;
-    int m_row;
-    clsConversionOptions& m_task;
-    bool m_on;
-    QList<clsConversionOptions> m_items;
-};
-
 } // namespace
 
 QString ConversionOutputExtension(const clsConversionOptions& task)
@@ -555,14 +494,24 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
     const int n = int(files.size());
     const bool append = process == specialprocess::Append;
     const OutputPattern pattern(task.sTargetFile, extension, task.bSaveInOriginalFolder);
+    // The rows from here on are this task's.
+    const int firstLogRow = form.fgLog.Rows() - 1;
     const int unreached = logUnreachable(
         engine, lJobNumber, task, item, unreachable, root,
         [&](const QString& folder, const QString& sub, const QString& base) {
             return append ? task.sTargetFile : pattern.pathFor(folder, sub, base);
         });
 
-    GatheredAppends gathered(engine, lJobNumber, task, item);
-    const FileWalk walk = walkFiles(engine, n, [&](int i) {
+    // An append task is one whole: a stop does not leave it half done.
+    const int firstFile = engine.lResumeFileIndex > 0 ? engine.lResumeFileIndex : 1;
+    std::optional<AppendTaskRun> appendTask;
+    if (append)
+        appendTask.emplace(engine, lJobNumber, task, item, files, firstFile, firstLogRow);
+    FileWalk walk;
+    if (append && !appendTask->Begin())
+        walk.stoppedAt = firstFile;   // the wait for another run was given up
+    else
+        walk = walkFiles(engine, n, [&](int i) {
         const QString& file = files[i - 1];
         const QString folder = GetFolderPart(file);
         item.sOriginalFile = file;
@@ -576,15 +525,19 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             item.sTargetFile = task.sTargetFile;
             if (!bSameFile(item.sTargetFile, file)) {
                 code = runItem(engine.performSpecialProcessItem, item);
-                gathered.ran(item);
+                appendTask->Ran(i, item);
+            } else {
+                appendTask->PassedOver(i);
             }
+            // The files not logged as failed are in the output before a
+            // failure is logged.
+            if (code != 0 || item.lErr != 0)
+                appendTask->PutInPlace();
         } else {
             item.sTargetFile = pattern.outputFor(folder, item.sSubFolder, GetBaseName(file));
             showProgressBefore(engine, file, i, n);
             code = runItem(engine.performSpecialProcessItem, item);
         }
-        if (code != 0 || item.lErr != 0)
-            gathered.putInPlace();
         if (item.lErr != 0)
             takeItemFailure(task, item);
         if (append)
@@ -594,9 +547,11 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             LogConversionError(form, lJobNumber, item);
         return code;
     });
-    const int notInPlace = gathered.putInPlace();
     engine.lResumeFileIndex = walk.stoppedAt;
-    if (notInPlace != 0)
-        return notInPlace;
+    if (append) {
+        const int ended = appendTask->End(walk.stoppedAt, engine.lResumeFileIndex);
+        if (ended != 0)
+            return ended;
+    }
     return walk.result != 0 ? walk.result : unreached;
 }

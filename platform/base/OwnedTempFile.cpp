@@ -132,7 +132,13 @@ QString OwnedTempFileName(const QString& target, quint32 random)
     return QFile::decodeName(nameWith(target, random));
 }
 
-int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path)
+namespace {
+
+// Makes a name of this process's beside `target` with `make`, which gives
+// -1 with errno set when the name could not be made; the result of the
+// first that did not fail with EEXIST.
+template <typename Make>
+int makeOwnedName(const QString& target, QByteArray& path, Make make)
 {
     const qsizetype slash = target.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QString() : target.left(slash + 1);
@@ -142,16 +148,34 @@ int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path)
     const QByteArray stem = QFile::encodeName(folder);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QByteArray candidate = stem + nameWith(target, QRandomGenerator::global()->generate());
-        const int fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
+        const int made = make(candidate);
+        if (made >= 0) {
             path = candidate;
-            return fd;
+            return made;
         }
         if (errno != EEXIST)
             return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+} // namespace
+
+int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path)
+{
+    return makeOwnedName(target, path, [mode](const QByteArray& candidate) {
+        return ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    });
+}
+
+bool LinkOwnedTempFile(const QString& target, QByteArray& path)
+{
+    const QByteArray existing = QFile::encodeName(target);
+    return makeOwnedName(target, path, [&existing](const QByteArray& candidate) {
+               return ::link(existing.constData(), candidate.constData());
+           })
+           == 0;
 }
 
 QStringList RemoveStaleTempFiles(const QString& folder)

@@ -30,6 +30,13 @@
 // set when no file could be made.
 int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path);
 
+// Gives the file `target` names a second name of this process's beside it
+// (a hard link), named and swept as the files above, and sets `path`. The
+// file then outlives a rename over `target`. False with errno set when no
+// link could be made (a file system without hard links, a folder that
+// cannot be written).
+bool LinkOwnedTempFile(const QString& target, QByteArray& path);
+
 // Removes from `folder` the files named as ours (exactly the pattern above)
 // that are regular files of this user and whose process no longer runs: its
 // pid is free, or taken by a process that started at another time. A file

@@ -3,6 +3,7 @@
 #include "base/FileBytes.h"
 #include "base/OwnedTempFile.h"
 #include "base/RegularFileTarget.h"
+#include "base/WriteFailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +117,7 @@ bool ReplacementFile::Commit(QString* reason, QByteArray* keepOldAs)
     if (::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0
         && ::fdatasync(m_fd) != 0) {
         const int error = errno;
-        return fail(reason, QStringLiteral("Cannot write %1: %2").arg(m_target, errnoText(error)));
+        return fail(reason, CannotWriteText(m_target, error));
     }
     // Checked again: the target may have changed while the file was written.
     if (IsNonRegularTarget(m_target))

@@ -4,6 +4,7 @@
 #include "base/FileBytes.h"
 #include "base/ReplacementFile.h"
 #include "base/TextFileEncoding.h"
+#include "base/WriteFailure.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -503,20 +504,20 @@ bool stageCopyOfTarget(ReplacementFile& staged, const QString& target, int targe
         return false;
     }
     if (targetFd >= 0 && !CopyFileBytes(targetFd, have, staged.fd(), have, targetSize - have)) {
-        why = errnoText(errno);
+        why = CannotWriteText(target, errno);
         return false;
     }
     if (::ftruncate(staged.fd(), targetSize) != 0 || ::lseek(staged.fd(), targetSize, SEEK_SET) != targetSize) {
-        why = errnoText(errno);
+        why = CannotWriteText(target, errno);
         return false;
     }
     return true;
 }
 
-// Appends the source's body to `writer`, in `out` and, into a target with
-// text, with `lineEnd`. 0 or a Linesmith code.
+// Appends the source's body to `writer`, the new `target`, in `out` and,
+// into a target with text, with `lineEnd`. 0 or a Linesmith code.
 int appendSourceBody(int sourceFd, const SourceText& source, Encoding out, bool restyle, const QString& lineEnd,
-                     PieceWriter& writer, EightBitTextScan* scan, QString& why)
+                     PieceWriter& writer, const QString& target, EightBitTextScan* scan, QString& why)
 {
     PieceReader reader(sourceFd, source.mark);
     QByteArray piece;
@@ -568,7 +569,7 @@ int appendSourceBody(int sourceFd, const SourceText& source, Encoding out, bool 
         return kLinesmithSourceError;
     }
     if (!writer.flush()) {
-        why = errnoText(writer.error());
+        why = CannotWriteText(target, writer.error());
         return kLinesmithTargetError;
     }
     return 0;
@@ -685,7 +686,7 @@ int concatenate(const QString& sSourceFile, const QString& sTargetFile, int lAdd
     const auto failed = [&](int code) {
         if (gathered) {
             if (::ftruncate(made->file.fd(), shape.size) != 0 && made->broken.isEmpty())
-                made->broken = QStringLiteral("Cannot write %1: %2").arg(target, errnoText(errno));
+                made->broken = CannotWriteText(target, errno);
             t_gathered = std::move(made);
         }
         return code;
@@ -728,14 +729,14 @@ int concatenate(const QString& sSourceFile, const QString& sTargetFile, int lAdd
     }
     PieceWriter writer(made->file.fd());
     if (!writer.add(head)) {
-        why = errnoText(writer.error());
+        why = CannotWriteText(target, writer.error());
         return failed(kLinesmithTargetError);
     }
     // Into a target with text, the appended lines end as the target's do
     // (as they are when they all are LF already); into an empty one the
     // source comes as it is.
     const bool restyle = targetHasText && !(lineEnd == QLatin1String("\n") && !source.hasCr);
-    if (const int code = appendSourceBody(sourceFd.get(), source, out, restyle, lineEnd, writer,
+    if (const int code = appendSourceBody(sourceFd.get(), source, out, restyle, lineEnd, writer, target,
                                           tracksScan ? &scan : nullptr, why);
         code != 0)
         return failed(code);
@@ -895,7 +896,7 @@ int deleteEmptyLines(const QString& sSourceFile, const QString& sTargetFile, QSt
         writer.add(odd);   // a stray last byte stays as it was
     }
     if (!writer.flush()) {
-        why = errnoText(writer.error());
+        why = CannotWriteText(sTargetFile, writer.error());
         return kLinesmithTargetError;
     }
     return staged.Commit(&why) ? 0 : kLinesmithTargetError;
@@ -930,6 +931,11 @@ void BeginTextFileAppends()
 int FlushTextFileAppends(QString* reason)
 {
     return withReason(reason, [](QString& why) { return putInPlace(std::move(t_gathered), why); });
+}
+
+void DiscardTextFileAppends()
+{
+    t_gathered.reset();
 }
 
 int EndTextFileAppends(QString* reason)

@@ -79,6 +79,9 @@ void BeginTextFileAppends();
 // kLinesmithTargetError with the reason: the target is then as it was,
 // without any of the gathered appends.
 int FlushTextFileAppends(QString* reason = nullptr);
+// Drops what was gathered and is not in place yet: the target stays as the
+// last put in place left it. Gathering goes on.
+void DiscardTextFileAppends();
 // The end of a series of appends (a task's): what was gathered is put in
 // place (the result as FlushTextFileAppends'), gathering ends, and the
 // spare file kept for the next append goes.

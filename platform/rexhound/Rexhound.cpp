@@ -3,12 +3,15 @@
 #include "base/FileBytes.h"
 #include "base/ReplacementFile.h"
 #include "base/RunShare.h"
+#include "base/StopSignals.h"
 #include "base/TextFileEncoding.h"
+#include "base/WriteFailure.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -73,6 +76,7 @@ struct SubjectSearch
     const std::vector<ReplacementPiece>& pieces;
     const QElapsedTimer& timer;
     int timeLimitMs;
+    const std::function<bool()>& stopAsked;
 
     // Calls found(start, match) for each match; returns 0 or a code.
     template <typename Put, typename Found>
@@ -86,6 +90,8 @@ struct SubjectSearch
                 return TooLong;   // the matcher gave up: it backtracked past its limits
             if (timer.hasExpired(timeLimitMs))
                 return TooLong;
+            if (stopAsked())
+                return ThreadKilled;
             if (!match.hasMatch())
                 break;
             const qsizetype start = match.capturedStart();
@@ -252,9 +258,38 @@ public:
                 m_error = errno;
                 return false;
             }
+            // The line's room doubles, but never past what the limit lets
+            // it hold and one more piece.
+            const qint64 grown = m_data.size() + count;
+            if (maxLineBytes >= 0 && m_data.capacity() < grown)
+                m_data.reserve(std::max(grown, std::min(2 * qint64(m_data.capacity()), maxLineBytes + count)));
             m_data.append(m_piece);
             m_next += count;
         }
+    }
+
+    // After next() found a line too long: the line's whole length in
+    // bytes, its line end left out, read on to its end a piece at a time
+    // without holding it; -1 when `stopAsked` answers true meanwhile.
+    qint64 longLineLength(const std::function<bool()>& stopAsked)
+    {
+        const qsizetype held = nextLineEnd(m_pos, m_data.size());
+        if (held < m_data.size())
+            return held - m_pos;
+        qint64 length = m_data.size() - m_pos;
+        for (qint64 at = m_next; at < m_end; at += m_piece.size()) {
+            if (stopAsked())
+                return -1;
+            if (!ReadFileBytes(m_fd, at, std::min(TextFilePieceBytes(), m_end - at), m_piece)) {
+                m_error = errno;
+                break;
+            }
+            const qsizetype end = lineEndIn(m_piece);
+            if (end < m_piece.size())
+                return length + end;
+            length += m_piece.size();
+        }
+        return length;
     }
 
     bool tooLong() const { return m_tooLong; }
@@ -266,9 +301,13 @@ public:
 
 private:
     // Where the next LF or CR from `from` is; `size` when there is none.
-    qsizetype nextLineEnd(qsizetype from, qsizetype size) const
+    qsizetype nextLineEnd(qsizetype from, qsizetype size) const { return lineEndIn(m_data, from, size); }
+
+    qsizetype lineEndIn(const QByteArray& bytes, qsizetype from = 0, qsizetype size = -1) const
     {
-        const char* data = m_data.constData();
+        if (size < 0)
+            size = bytes.size();
+        const char* data = bytes.constData();
         if (m_unit == 1) {
             const auto* lf = static_cast<const char*>(std::memchr(data + from, '\n', size_t(size - from)));
             const qsizetype limit = lf ? lf - data : size;
@@ -276,16 +315,18 @@ private:
             return cr ? cr - data : limit;
         }
         for (qsizetype i = from; i + m_unit <= size; i += m_unit) {
-            const char16_t c = unit(i);
+            const char16_t c = unitOf(bytes, i);
             if (c == u'\n' || c == u'\r')
                 return i;
         }
         return size;
     }
 
-    char16_t unit(qsizetype i) const
+    char16_t unit(qsizetype i) const { return unitOf(m_data, i); }
+
+    char16_t unitOf(const QByteArray& bytes, qsizetype i) const
     {
-        const auto* b = reinterpret_cast<const unsigned char*>(m_data.constData()) + i;
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + i;
         if (m_unit == 1)
             return b[0];
         return m_bigEndian ? char16_t((b[0] << 8) | b[1]) : char16_t(b[0] | (b[1] << 8));
@@ -344,8 +385,23 @@ struct MemoryLimit
 
     QString refusal(const QString& path, const QString& what, qint64 need) const
     {
+        // Rounded, a need just past the limit would read as the limit.
+        QString needText = sizeText(need);
+        QString limitText = sizeText(bytes);
+        if (needText == limitText) {
+            needText = QStringLiteral("%1 bytes").arg(need);
+            limitText = QStringLiteral("%1 bytes").arg(bytes);
+        }
         return QStringLiteral("%1: %2 takes about %3 of memory, more than the %4 a search may take%5")
-            .arg(path, what, sizeText(need), sizeText(bytes), said);
+            .arg(path, what, needText, limitText, said);
+    }
+
+    // The same where what it would take is not known before it is done:
+    // `filled` says what filled the limit.
+    QString filledRefusal(const QString& path, const QString& what, const QString& filled) const
+    {
+        return QStringLiteral("%1: %2 takes more memory than the %3 a search may take%4: %5")
+            .arg(path, what, sizeText(bytes), said, filled);
     }
 };
 
@@ -375,6 +431,25 @@ int RexhoundPatternErrorCode(const QString& errorString)
         if (errorString.contains(QLatin1String(text), Qt::CaseInsensitive))
             return code;
     return PatternError;
+}
+
+bool Rexhound::makeRoomForRecord(qsizetype textLength, qint64 limit)
+{
+    // The records themselves take their room as they come (in blocks,
+    // never copied); the found texts are one text whose room grows by
+    // doubling, and where that would pass the limit by half of what is left
+    // below it, so that it grows rarely and never past the limit.
+    const qint64 records = (qint64(m_records.size()) + 1) * qint64(sizeof(StoredRecord));
+    const qint64 texts = qint64(m_recordTexts.size()) + textLength;
+    const qint64 textRoom = qint64(m_recordTexts.capacity());
+    if (records + 2 * std::max(texts, textRoom) > limit)
+        return false;
+    if (texts > textRoom) {
+        const qint64 fits = (limit - records) / 2;
+        const qint64 doubled = std::max({texts, 2 * textRoom, qint64(64)});
+        m_recordTexts.reserve(qsizetype(doubled <= fits ? doubled : texts + (fits - texts) / 2));
+    }
+    return true;
 }
 
 int Rexhound::fail(int code)
@@ -493,7 +568,10 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
 
     QElapsedTimer timer;
     timer.start();
-    const SubjectSearch search{re, pieces, timer, m_timeLimitMs};
+    // Asked between the pieces of the work: a stop ends the search, and the
+    // file (or an earlier output) stays as it was.
+    const std::function<bool()> stopAsked = m_stopAsked ? m_stopAsked : [] { return StopSignalNumber() != 0; };
+    const SubjectSearch search{re, pieces, timer, m_timeLimitMs, stopAsked};
 
     // 8-bit text is read as UTF-8 until a byte says it is not; then the
     // search starts again as Windows-1252, which every byte is.
@@ -507,7 +585,7 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
         const bool checkUtf8 = !knownEncoding && !windows1252;
         bool notUtf8 = false;
         if (outputFd >= 0 && (::ftruncate(outputFd, 0) != 0 || ::lseek(outputFd, 0, SEEK_SET) != 0)) {
-            m_failure = errnoText(errno);
+            m_failure = CannotWriteText(recordPath, errno);
             return fail(FileRenameError);
         }
         QByteArray written = markBytes;
@@ -519,22 +597,21 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
                 writeError = errno;
             written.clear();
         };
-        // Records cost memory as they come; a search whose records pass the
-        // limit stops.
-        const auto recordsBytes = [&] {
-            return qint64(m_records.capacity() * sizeof(StoredRecord)) + 2 * qint64(m_recordTexts.capacity());
-        };
+        // Records cost memory as they come. Their room grows before it is
+        // needed, by doubling as far as the limit allows: a search whose
+        // records would pass the limit stops before they do.
         const auto keep = [&](int line, int column, QStringView text) {
             ++m_count;
             if (!m_keepRecords)
                 return 0;
-            m_records.push_back({line, column, m_recordTexts.size(), text.size()});
-            m_recordTexts += text;
-            if ((m_count & 1023) == 0 && recordsBytes() > limit.bytes) {
-                m_failure = limit.refusal(path, QStringLiteral("keeping a record of its %1 matches").arg(m_count),
-                                          recordsBytes());
+            if (!makeRoomForRecord(text.size(), limit.bytes)) {
+                m_failure = limit.filledRefusal(
+                    path, QStringLiteral("keeping a record of every match"),
+                    QStringLiteral("the records of its first %1 matches fill it").arg(m_count - 1));
                 return int(OutOfMemory);
             }
+            m_records.push_back({line, column, m_recordTexts.size(), text.size()});
+            m_recordTexts += text;
             return 0;
         };
 
@@ -545,6 +622,8 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
             TextFileDecoder decoder(encoding);
             QByteArray piece;
             for (qint64 at = mark; at < size && !notUtf8; at += piece.size()) {
+                if (stopAsked())
+                    return fail(ThreadKilled);
                 if (!ReadFileBytes(fd, at, std::min(TextFilePieceBytes(), size - at), piece)) {
                     m_failure = errnoText(errno);
                     return fail(InputFileError);
@@ -601,6 +680,10 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
             int lineNumber = 0;
             while (code == 0 && reader.next(content, lineEnd)) {
                 ++lineNumber;
+                if ((lineNumber & 1023) == 0 && stopAsked()) {
+                    code = ThreadKilled;
+                    break;
+                }
                 if (checkUtf8) {
                     scan.add(content);
                     scan.add(lineEnd);
@@ -634,11 +717,17 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
                 lineStart += content.size() + lineEnd.size();
             }
             if (code == 0 && !notUtf8 && reader.tooLong()) {
-                m_failure = limit.refusal(path, QStringLiteral("searching its line %1 (%2 long)")
-                                                    .arg(lineNumber + 1)
-                                                    .arg(sizeText(reader.held())),
-                                          reader.held() * (utf16 ? 3 : 5));
-                code = OutOfMemory;
+                // The line is told by its whole length, read on to its end.
+                const qint64 length = reader.longLineLength(stopAsked);
+                if (length < 0) {
+                    code = ThreadKilled;
+                } else {
+                    m_failure = limit.refusal(path, QStringLiteral("searching its line %1 (%2 long)")
+                                                        .arg(lineNumber + 1)
+                                                        .arg(sizeText(length)),
+                                              length * (utf16 ? 3 : 5));
+                    code = OutOfMemory;
+                }
             }
             if (code == 0 && !notUtf8 && reader.error() != 0) {
                 m_failure = errnoText(reader.error());
@@ -670,7 +759,7 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
         }
         flush(true);
         if (writeError != 0) {
-            m_failure = errnoText(writeError);
+            m_failure = CannotWriteText(recordPath, writeError);
             return fail(FileRenameError);
         }
         break;

@@ -38,7 +38,8 @@
 // as it was.
 #include <QString>
 
-#include <vector>
+#include <deque>
+#include <functional>
 
 // Codes of SearchAndReplaceRegEx: 0 success, 1 to 17 pattern errors, 18
 // the time limit, 19 a replacement the file's encoding cannot hold,
@@ -65,7 +66,7 @@ constexpr int TooLong = 18;              // the time limit, or backtracking with
 constexpr int EncodingError = 19;        // the file's code page cannot hold the replacement
 constexpr int FileRenameError = -1;      // the new text could not be written
 constexpr int ThreadNotActive = -2;      // a thread number other than 0
-constexpr int ThreadKilled = -3;
+constexpr int ThreadKilled = -3;         // a stop asked for while it ran (SetStopCheck)
 constexpr int InputFileError = -4;       // the file could not be read
 constexpr int ThreadMax = -9;
 constexpr int ThreadCreationError = -14; // separate threads are not offered
@@ -103,6 +104,10 @@ public:
 
     // Milliseconds one search may take; 60 seconds at the start.
     void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    // Asked between the pieces of a search (lines, matches, pieces read):
+    // true ends it with ThreadKilled, the file as it was. Empty (the start):
+    // a stop signal (base/StopSignals.h) asks it.
+    void SetStopCheck(std::function<bool()> stopAsked) { m_stopAsked = std::move(stopAsked); }
     // Bytes one search may hold at once; -1 (the start) for half of what is
     // left of the run's memory when the search starts.
     void SetMemoryLimit(qint64 bytes) { m_memoryLimit = bytes; }
@@ -154,6 +159,10 @@ private:
             const QString& replacement);
     int fail(int code);
     void clearRecords();
+    // Makes room for one more record whose found text has `textLength`
+    // characters, within `limit` bytes for all of them; false when they
+    // would not fit.
+    bool makeRoomForRecord(qsizetype textLength, qint64 limit);
 
     bool m_regularExpressions = false;
     bool m_separateThread = false;
@@ -166,9 +175,10 @@ private:
     bool m_matchAtLineEnd = true;
     bool m_keepRecords = true;
     int m_timeLimitMs = 60000;
+    std::function<bool()> m_stopAsked;
     qint64 m_memoryLimit = -1;
 
-    std::vector<StoredRecord> m_records;
+    std::deque<StoredRecord> m_records;   // grows without copying what it holds
     QString m_recordTexts;    // the found texts, one after the other
     int m_count = 0;          // the matches, kept or not
     QString m_recordPath;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,7 +184,7 @@ private slots:
             QCOMPARE(engine.SearchAndReplaceRegEx(path, find, QStringLiteral("-")), kRexhoundOutOfMemory);
             QVERIFY2(engine.FailureReason().startsWith(path + QStringLiteral(": ")), qPrintable(engine.FailureReason()));
             QVERIFY2(engine.FailureReason().contains(what), qPrintable(engine.FailureReason()));
-            QVERIFY2(engine.FailureReason().contains(QStringLiteral("more than the 20 KB a search may take")),
+            QVERIFY2(engine.FailureReason().contains(QStringLiteral(" than the 20 KB a search may take")),
                      qPrintable(engine.FailureReason()));
             QCOMPARE(engine.GetSearchCount(0), 0);
             QCOMPARE(testutil::readFile(path), input);
@@ -197,17 +198,58 @@ private slots:
         QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("end"), QStringLiteral("last")), 0);
         QCOMPARE(testutil::readFile(path), line.repeated(2000) + "the last\n");
 
-        failsAlone("a\n" + QByteArray(16 * 1024, 'y') + "\nb\n", QStringLiteral("b"), QStringLiteral("its line 2"));
+        // The line is told by its whole length, not by what was read of it
+        // when it passed the limit.
+        failsAlone("a\n" + QByteArray(16 * 1024, 'y') + "\nb\n", QStringLiteral("b"),
+                   QStringLiteral("its line 2 (16 KB long) takes about 80 KB of memory"));
 
         // One record for each of 3000 matches passes the limit; their
-        // count alone does not.
+        // count alone does not. The records stop before they would pass
+        // it, and the reason says how many filled it.
         const QByteArray many = QByteArray("z\n").repeated(3000);
-        failsAlone(many, QStringLiteral("z"), QStringLiteral("matches"));
+        failsAlone(many, QStringLiteral("z"), QStringLiteral("keeping a record of every match takes more memory"));
+        static const QRegularExpression filled(QStringLiteral(": the records of its first ([0-9]+) matches fill it$"));
+        const QRegularExpressionMatch kept = filled.match(engine.FailureReason());
+        QVERIFY2(kept.hasMatch(), qPrintable(engine.FailureReason()));
+        QVERIFY(kept.captured(1).toInt() > 0 && kept.captured(1).toInt() < 3000);
         engine.KeepRecords(0);
         QVERIFY(testutil::writeFile(path, many));
         QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("z"), QStringLiteral("w")), 0);
         QCOMPARE(engine.GetSearchCount(0), 3000);
         QCOMPARE(testutil::readFile(path), QByteArray("w\n").repeated(3000));
+    }
+
+    // A stop asked for between the pieces of a search ends it with
+    // THREAD_KILLED: the file is as it was, nothing of the search is left
+    // beside it, and the next search runs as usual.
+    void aStopEndsTheSearch_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("a line at a time") << false;
+        QTest::newRow("multi-line") << true;
+    }
+
+    void aStopEndsTheSearch()
+    {
+        QFETCH(bool, multiLine);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        const QByteArray text = QByteArray("a fox and a dog\n").repeated(50000);
+        QVERIFY(testutil::writeFile(path, text));
+        const testutil::TextPieceSize pieces(1024);
+        Rexhound engine;
+        engine.MultiLine(multiLine ? 1 : 0);
+        int asked = 0;
+        engine.SetStopCheck([&asked] { return ++asked > 10; });
+        QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("fox"), QStringLiteral("cat")),
+                 rexhoundcode::ThreadKilled);
+        QCOMPARE(engine.GetSearchCount(0), 0);
+        QCOMPARE(testutil::readFile(path), text);
+        QCOMPARE(testutil::folderEntries(dir.path()), QStringList{"a.txt"});
+
+        engine.SetStopCheck([] { return false; });
+        QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("fox"), QStringLiteral("cat")), 0);
+        QCOMPARE(testutil::readFile(path), QByteArray("a cat and a dog\n").repeated(50000));
     }
 
     void patternErrors_data()

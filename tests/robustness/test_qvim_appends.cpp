@@ -23,22 +23,24 @@ using specialtest::specialTaskLine;
 
 namespace {
 
-// The program's file in the making beside `target` in `names`, "" when
-// there is none.
-QString fileInTheMaking(const QStringList& names, const QString& target)
-{
-    const QRegularExpression ours(QStringLiteral("^\\.%1\\.tessaview-[0-9]+-[0-9]+-[0-9a-f]{8}-[0-9a-f]{8}\\.tmp$")
-                                      .arg(QRegularExpression::escape(target)));
-    for (const QString& name : names)
-        if (ours.match(name).hasMatch())
-            return name;
-    return QString();
-}
-
 qint64 sizeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+// The size of the program's file in the making beside `target` in
+// `folder`, -1 when there is none. A task of many files also keeps the old
+// file under a name of the same kind, which is never the larger.
+qint64 sizeInTheMaking(const QString& folder, const QStringList& names, const QString& target)
+{
+    const QRegularExpression ours(QStringLiteral("^\\.%1\\.tessaview-[0-9]+-[0-9]+-[0-9a-f]{8}-[0-9a-f]{8}\\.tmp$")
+                                      .arg(QRegularExpression::escape(target)));
+    qint64 size = -1;
+    for (const QString& name : names)
+        if (ours.match(name).hasMatch())
+            size = std::max(size, sizeOf(folder + u'/' + name));
+    return size;
 }
 
 // The pages of a TIFF file as tiffinfo counts them; -1 when it cannot.
@@ -121,8 +123,8 @@ private slots:
         while (!killed && !run.waitForFinished(1) && !deadline.hasExpired()) {
             // The file in the making, or the file itself should it be
             // written in place.
-            const QString making = fileInTheMaking(user.entries("out"), QStringLiteral("all.txt"));
-            const qint64 size = std::max(making.isEmpty() ? -1 : sizeOf(user.path("out/" + making)),
+            const qint64 making = sizeInTheMaking(user.path("out"), user.entries("out"), QStringLiteral("all.txt"));
+            const qint64 size = std::max(making,
                                          sizeOf(user.path("out/all.txt")) > old.size() ? sizeOf(user.path("out/all.txt")) : -1);
             if (size >= 0 && size >= killAt) {
                 ::kill(pid_t(run.processId()), SIGKILL);

@@ -3,6 +3,7 @@
 // item, and nothing of the program's is left in the temporary folder, a
 // full one included.
 #include "QvimUser.h"
+#include "SmallFileSystem.h"
 #include "../engine/EngineHarness.h"
 #include "../office/OfficeTestSupport.h"
 #include "TestPdf.h"
@@ -21,7 +22,6 @@
 #include <poll.h>
 #include <sys/inotify.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 using testpdf::PageSpec;
@@ -54,35 +54,6 @@ int runWithFault(const User& user, const QStringList& arguments, const std::func
     }
     return done ? process.exitCode() : -1;
 }
-
-// A small file system of its own mounted on a folder while it lives (only
-// root may mount one).
-class SmallFileSystem
-{
-public:
-    SmallFileSystem(const QString& folder, int kilobytes) : m_folder(QFile::encodeName(folder))
-    {
-        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
-        if (::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
-            m_mounted = true;
-        else
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool isMounted() const { return m_mounted; }
-    QString error() const { return m_error; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-    QString m_error;
-};
 
 } // namespace
 

@@ -3,7 +3,10 @@
 // that failed before; a program that a launch task waits for without a
 // time limit is ended with the run, together with what it started, and
 // logged as stopped, not as timed out; a job of many tasks stops between
-// two of them, in any of its slices.
+// two of them, in any of its slices; a task that appends many files is
+// stopped as a whole, so that it run again adds each file once; a search
+// and replace of a big text stops in its middle and leaves the earlier
+// output as it was.
 #include "QvimUser.h"
 #include "SpecialTestSupport.h"
 #include "StoppedRunLog.h"
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -68,6 +72,18 @@ QList<qint64> groupMembers(qint64 group)
 int filesIn(const QString& folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+// The size of the largest of the program's hidden files beside `target` in
+// `folder` (a new output in the making, the old one kept aside); -1 when
+// there is none.
+qint64 largestHiddenFileBeside(const QString& folder, const QString& target)
+{
+    qint64 largest = -1;
+    for (const QString& name : testutil::folderEntries(folder))
+        if (name.startsWith(u'.' + target + QStringLiteral(".tessaview-")) && name.endsWith(QStringLiteral(".tmp")))
+            largest = std::max(largest, QFileInfo(QDir(folder).filePath(name)).size());
+    return largest;
 }
 
 // True once the process is gone or a zombie.
@@ -149,6 +165,149 @@ private slots:
         QVERIFY2(user.watch().stillRunning().isEmpty(), qPrintable(user.watch().programs()));
         QCOMPARE(groupMembers(program()), QList<qint64>{});
         QCOMPARE(stoppedrun::itemLines(user.path("run.log"), kSignalLine), QStringList{stoppedrun::kStoppedLaunchLine});
+    }
+
+    // A stop in the middle of a task that appends many text files to one
+    // output ends the task as a whole: the log says so in one row that
+    // carries the task (a file that failed before is no longer a failure of
+    // its own, as the task run again takes it), and the output is as it was
+    // before the task, whatever was gathered or put in place; the failed
+    // items saved as a job (/B) and run again give exactly the old output
+    // and every file once. When the settings delete each input after its
+    // append, the files appended before the stop stay in the output, each
+    // noted in the log, and the task run again appends the others.
+    void aStopEndsAnAppendTaskWhole_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("while its files are gathered") << "gathered";
+        QTest::newRow("after a failed file put the first ones in place") << "after a failure";
+        QTest::newRow("inputs deleted as they are appended") << "deleting";
+    }
+
+    void aStopEndsAnAppendTaskWhole()
+    {
+        QFETCH(QString, when);
+        constexpr int kFiles = 30000;
+        constexpr int kBadFile = 40;
+        QvimUser user;
+        // The old output is Windows-1252 text (its "\xE9" is no UTF-8), so
+        // a file that holds a character that code page lacks fails.
+        const QByteArray old("an old line, caf\xE9\n");
+        QByteArray appended;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray text = "line of file " + QByteArray::number(i) + '\n';
+            appended += text;
+            user.write(QStringLiteral("in/f%1.txt").arg(i, 5, 10, QChar(u'0')),
+                       when == QLatin1String("after a failure") && i == kBadFile ? text + "\xC4\x81\n" : text);
+        }
+        const QString output = user.write("out/all.txt", old);
+        user.write("settings.ini", when == QLatin1String("deleting")
+                                       ? QByteArray("[frmMain]\r\nbDeleteOriginalFileAfterProcessing=TRUE\r\n")
+                                       : QByteArray("[frmMain]\r\n"));
+        const QString input = user.path("in/*.txt");
+        user.write("append.krj", specialtest::specialTaskLine(1, 50, QString(), input, output, 1, QStringLiteral("TXT"))
+                                     + specialtest::jobEndLine());
+        const QStringList settings{"/I", user.path("settings.ini")};
+
+        // Stopped once the task has begun to change what is on the disk.
+        const int status = stoppedRun(
+            user, QStringList{"/J", user.path("append.krj"), "/L", user.path("run.log"), "/B", user.path("failed.krj"), "/P"} + settings,
+            [&] {
+                if (when == QLatin1String("gathered"))
+                    return largestHiddenFileBeside(user.path("out"), QStringLiteral("all.txt")) > old.size();
+                return QFileInfo(output).size() > old.size();
+            });
+
+        QCOMPARE(status, 128 + SIGTERM);
+        const QStringList items = stoppedrun::itemLines(user.path("run.log"), kSignalLine);
+        const QString undone = QStringLiteral("Job # 1  The run was stopped before this append task was complete; its "
+                                              "output was left as it was before the task: %1 - %2")
+                                   .arg(output, input);
+        QCOMPARE(user.entries("out"), QStringList{"all.txt"});
+        const int left = filesIn(user.path("in"));
+        if (when == QLatin1String("deleting")) {
+            QVERIFY2(left > 0 && left < kFiles, "the task was not stopped in its middle");
+            const QByteArray firstLeft = "line of file " + QByteArray::number(kFiles - left) + '\n';
+            QCOMPARE(testutil::readFile(output), old + appended.left(appended.indexOf(firstLeft)));
+            QCOMPARE(items.filter(QStringLiteral("  Appended before the run was stopped, to the output: ")).size(),
+                     kFiles - left);
+            QVERIFY2(items.last().startsWith(QStringLiteral("Job # 1  The run was stopped before this append task was "
+                                                            "complete. The files noted as appended")),
+                     qPrintable(items.last()));
+        } else {
+            QCOMPARE(left, kFiles);
+            QVERIFY2(testutil::readFile(output) == old, "the output is not as it was before the task");
+            if (when == QLatin1String("after a failure")) {
+                QCOMPARE(items.size(), 2);
+                QVERIFY2(items.first().endsWith(QStringLiteral(" - ") + user.path("in/f00040.txt")), qPrintable(items.first()));
+                // Mended, the file goes in when the task runs again.
+                user.write("in/f00040.txt", "line of file 40\n");
+            } else {
+                QCOMPARE(items.size(), 1);
+            }
+            QCOMPARE(items.last(), undone);
+        }
+
+        QCOMPARE(user.qvim(QStringList{"/J", user.path("failed.krj"), "/P"} + settings), 0);
+        QVERIFY2(testutil::readFile(output) == old + appended, "the task run again did not add each file once");
+        QCOMPARE(user.entries("out"), QStringList{"all.txt"});
+    }
+
+    // A stop in the middle of a search and replace of a big text ends it
+    // there: the earlier output, or the input edited in place, is as it was,
+    // nothing of the search is left beside it, and the item says so.
+    void aStopEndsASearchAndReplaceInItsMiddle_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("a line at a time") << "D" << false;
+        QTest::newRow("multi-line") << "DZ" << false;
+        QTest::newRow("in place") << "D" << true;
+    }
+
+    void aStopEndsASearchAndReplaceInItsMiddle()
+    {
+        QFETCH(QString, letters);
+        QFETCH(bool, inPlace);
+        constexpr qint64 kBytes = 150 * 1000 * 1000;
+        QvimUser user;
+        const QByteArray line = "the quick brown fox jumps over the lazy dog, again and again\n";
+        const QString input = user.path("in/big.txt");
+        QDir().mkpath(user.path("in"));
+        {
+            QFile big(input);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            const QByteArray chunk = line.repeated(int((1 << 20) / line.size()));
+            for (qint64 written = 0; written < kBytes; written += chunk.size())
+                QVERIFY(big.write(chunk) == chunk.size());
+        }
+        const qint64 inputSize = QFileInfo(input).size();
+        const QString output = inPlace ? input : user.write("out/big.txt", "earlier output\n");
+        const QString folder = QFileInfo(output).path();
+        user.write("replace.krj",
+                   specialtest::specialTaskLine(1, 56, letters + QString(10, u' ') + QStringLiteral("Find{{fox}}Replace{{cat}}"),
+                                                input, output, 1, QStringLiteral("TXT"))
+                       + specialtest::jobEndLine());
+
+        // Stopped once the new text is being written beside the output.
+        const int status = stoppedRun(user, {"/J", user.path("replace.krj"), "/L", user.path("run.log"), "/P"}, [&] {
+            return largestHiddenFileBeside(folder, QStringLiteral("big.txt")) >= 0;
+        });
+
+        QCOMPARE(status, 128 + SIGTERM);
+        QCOMPARE(stoppedrun::itemLines(user.path("run.log"), kSignalLine),
+                 QStringList{QStringLiteral("Job # 1  THREAD_KILLED - The run was stopped before the search and replace "
+                                            "of this file was complete; its output was left as it was. - ")
+                             + input});
+        QCOMPARE(testutil::folderEntries(folder), QStringList{"big.txt"});
+        if (inPlace) {
+            QCOMPARE(QFileInfo(input).size(), inputSize);
+            QFile big(input);
+            QVERIFY(big.open(QIODevice::ReadOnly));
+            QVERIFY2(!big.readAll().contains("cat"), "the input was edited in place, though the search was stopped");
+        } else {
+            QCOMPARE(testutil::readFile(output), QByteArray("earlier output\n"));
+        }
     }
 
     // A job of 200,000 tasks, each failing at once on a missing input, is

@@ -3,6 +3,7 @@
 // process; text files of every type, encoding and line-end style read back
 // byte for byte; the search options for positions in a line.
 #include "QvimUser.h"
+#include "SmallFileSystem.h"
 #include "SpecialTestSupport.h"
 #include "TestUtil.h"
 
@@ -570,10 +571,47 @@ private slots:
         QCOMPARE(testutil::readFile(replaced), QByteArray("replaced earlier\n"));
         QCOMPARE(user.entries("out"), (QStringList{"all.txt", "removed.txt", "replaced.txt"}));
         const QString log = user.log("run.log");
-        // Each failure says why.
-        QVERIFY2(log.contains(QStringLiteral("(") + all + QStringLiteral(") - File too large")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("(") + removed + QStringLiteral(") - File too large")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("FILE_RENAME_ERROR - File too large")), qPrintable(log));
+        // Each failure names the file it could not write, and says why.
+        for (const QString& output : {all, removed})
+            QVERIFY2(log.contains(QStringLiteral("(%1) - Cannot write %1: File too large").arg(output)), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("FILE_RENAME_ERROR - Cannot write %1: File too large").arg(replaced)),
+                 qPrintable(log));
+    }
+
+    // On a disk that is full, each process's failure names its output and
+    // the disk: where it is mounted, so that the user knows where to make
+    // room.
+    void aFullDiskIsNamed()
+    {
+        QvimUser user;
+        QByteArray text;
+        while (text.size() < (1 << 20))
+            text += "a line of text\n\n";
+        const QString big = user.write("in/big.txt", text);
+        const QString disk = user.path("disk");
+        QVERIFY(QDir().mkpath(disk));
+        const SmallFileSystem small(disk, 64);
+        if (!small.isMounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + small.error()));
+        const QStringList outputs{disk + QStringLiteral("/removed.txt"), disk + QStringLiteral("/all.txt"),
+                                  disk + QStringLiteral("/replaced.txt")};
+        QByteArray job;
+        job += specialTaskLine(1, 55, QString(), big, outputs[0], 1, "TXT");
+        job += specialTaskLine(2, 50, QString(), big, outputs[1], 1, "TXT");
+        job += specialTaskLine(3, 56, searchCell("D", "text", "words"), big, outputs[2], 1, "TXT");
+        job += jobEndLine();
+        user.write("job.krj", job);
+
+        QCOMPARE(user.qvim({"/J", user.path("job.krj"), "/L", user.path("run.log"), "/P"}), 252);
+        const QStringList lines = user.logLines("run.log").filter(QStringLiteral("Job # "));
+        QCOMPARE(lines.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString named = QStringLiteral("Cannot write %1: No space left on device (the disk that holds it, "
+                                                 "tmpfs mounted at %2, is full) - %3")
+                                      .arg(outputs[i], disk, big);
+            QVERIFY2(lines[i].endsWith(named), qPrintable(lines[i]));
+        }
+        QCOMPARE(testutil::folderEntries(disk), QStringList{});
     }
 };
 
