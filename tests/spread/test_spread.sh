@@ -34,13 +34,17 @@ ln -s "$program" "$root/bin/qvim"
 export PATH=$root/bin:$PATH
 
 # Stands in for ssh: the host is a folder with a home of its own, reached
-# without the caller's settings folders, as a fresh machine would be.
+# without the caller's settings folders, as a fresh machine would be, and
+# with the PATH sshd gives a command (the one a login sets is not read):
+# qvim is installed there in ~/.local/bin, which that PATH lacks.
 cat > "$root/bin/fake-ssh" <<EOF
 #!/bin/sh
 host=\$1; shift
 [ "\$1" = -- ] && shift
-mkdir -p "$root/hosts/\$host"
-cd "$root/hosts/\$host" && exec env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$root/hosts/\$host" sh -c "\$*"
+mkdir -p "$root/hosts/\$host/.local/bin"
+ln -sf "$program" "$root/hosts/\$host/.local/bin/qvim"
+cd "$root/hosts/\$host" && exec env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$root/hosts/\$host" \\
+  PATH=/usr/local/bin:/usr/bin:/bin:/usr/games sh -c "\$*"
 EOF
 chmod +x "$root/bin/fake-ssh"
 
@@ -323,6 +327,17 @@ for index in 0 1 2 3; do
   statuses+="$status "
 done
 check_statuses "$statuses"
+# A second pod of an index whose part began (as backoffLimitPerIndex starts
+# one for a pod that was killed) ends with 3, which the manifest's FailIndex
+# takes, and runs nothing: part 1's launch would note its task twice.
+status=0
+(cd "$w" && JOB_COMPLETION_INDEX=1 TMPDIR=$root/pod-1 sh -c "$(cat "$w/command")") >"$w/pod-1-again.out" 2>&1 || status=$?
+[ $status = 3 ] || fail "$form: a second pod of a part begun before ended with $status, not 3: $(cat "$w/pod-1-again.out")"
+python3 - "$w/job.yaml" <<'EOF' || fail "$form: the manifest's FailIndex rule does not take the exit code 3"
+import sys, yaml
+rules = yaml.safe_load(open(sys.argv[1]))["spec"]["podFailurePolicy"]["rules"]
+sys.exit(0 if any(r["action"] == "FailIndex" and 3 in r["onExitCodes"]["values"] for r in rules) else 1)
+EOF
 check_outputs "$w" settings
 gather_and_rerun "$w"
 
