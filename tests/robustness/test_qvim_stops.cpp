@@ -187,14 +187,16 @@ private slots:
     void aStopEndsAnAppendTaskWhole()
     {
         QFETCH(QString, when);
-        constexpr int kFiles = 30000;
+        // Each append that deletes its input is put in place by itself, so
+        // fewer files take as long.
+        const int files = when == QLatin1String("deleting") ? 3000 : 30000;
         constexpr int kBadFile = 40;
         QvimUser user;
         // The old output is Windows-1252 text (its "\xE9" is no UTF-8), so
         // a file that holds a character that code page lacks fails.
         const QByteArray old("an old line, caf\xE9\n");
         QByteArray appended;
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < files; ++i) {
             const QByteArray text = "line of file " + QByteArray::number(i) + '\n';
             appended += text;
             user.write(QStringLiteral("in/f%1.txt").arg(i, 5, 10, QChar(u'0')),
@@ -226,16 +228,16 @@ private slots:
         QCOMPARE(user.entries("out"), QStringList{"all.txt"});
         const int left = filesIn(user.path("in"));
         if (when == QLatin1String("deleting")) {
-            QVERIFY2(left > 0 && left < kFiles, "the task was not stopped in its middle");
-            const QByteArray firstLeft = "line of file " + QByteArray::number(kFiles - left) + '\n';
+            QVERIFY2(left > 0 && left < files, "the task was not stopped in its middle");
+            const QByteArray firstLeft = "line of file " + QByteArray::number(files - left) + '\n';
             QCOMPARE(testutil::readFile(output), old + appended.left(appended.indexOf(firstLeft)));
             QCOMPARE(items.filter(QStringLiteral("  Appended before the run was stopped, to the output: ")).size(),
-                     kFiles - left);
+                     files - left);
             QVERIFY2(items.last().startsWith(QStringLiteral("Job # 1  The run was stopped before this append task was "
                                                             "complete. The files noted as appended")),
                      qPrintable(items.last()));
         } else {
-            QCOMPARE(left, kFiles);
+            QCOMPARE(left, files);
             QVERIFY2(testutil::readFile(output) == old, "the output is not as it was before the task");
             if (when == QLatin1String("after a failure")) {
                 QCOMPARE(items.size(), 2);

@@ -10,11 +10,16 @@
 #include "SpecialTestSupport.h"
 #include "TestUtil.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace officetest;
 using specialtest::jobEndLine;
@@ -188,6 +193,56 @@ private slots:
                  (QStringList{"Part B1", "Part B2", "Part B3", "Part B4"}));
         QCOMPARE(parts.size(), 8);
         QCOMPARE(user.entries("out"), QStringList{"all.rtf"});
+    }
+
+    // A stop once a task that appends documents to one document has put
+    // its first part in place ends the task as a whole: the document is as
+    // it was before the task, the log says so in the task's row, and that
+    // row, saved as a job (/B) and run again, appends every part once.
+    void aStopEndsADocumentAppendTaskWhole()
+    {
+        QvimUser user;
+        user.copy(fixture("first.rtf"), "out/all.rtf");
+        const QString all = user.path("out/all.rtf");
+        const QByteArray old = testutil::readFile(all);
+        QStringList parts;
+        for (int i = 1; i <= 8; ++i) {
+            user.write(QStringLiteral("in/part%1.rtf").arg(i), rtfDocument("Part " + QByteArray::number(i) + "\\par"));
+            parts << QStringLiteral("Part %1").arg(i);
+        }
+        const QString input = user.path("in/*.rtf");
+        user.write("append.krj", specialTaskLine(1, 50, QString(), input, all, 5, QStringLiteral("RTF")) + jobEndLine());
+
+        QProcess run;
+        QVERIFY(user.start(run, {"/J", user.path("append.krj"), "/L", user.path("run.log"), "/B", user.path("failed.krj"), "/P"}));
+        // The first part is in place once another file has the document's name.
+        const auto inode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(all).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t oldFile = inode();
+        QDeadlineTimer deadline(300000);
+        while (inode() == oldFile && !deadline.hasExpired() && !run.waitForFinished(10)) {
+        }
+        QVERIFY2(run.state() == QProcess::Running, "the task ended before its first part was in place and it was stopped");
+        ::kill(pid_t(run.processId()), SIGTERM);
+        QVERIFY(run.waitForFinished(120000));
+        QCOMPARE(run.exitCode(), 128 + SIGTERM);
+
+        QVERIFY2(testutil::readFile(all) == old, "the document is not as it was before the task");
+        QCOMPARE(user.entries("out"), QStringList{"all.rtf"});
+        QVERIFY2(user.logLines("run.log").contains(
+                     QStringLiteral("Job # 1  The run was stopped before this append task was complete; its output was "
+                                    "left as it was before the task: %1 - %2")
+                         .arg(all, input)),
+                 qPrintable(user.log("run.log")));
+
+        QCOMPARE(user.qvim({"/J", user.path("failed.krj"), "/P"}), 0);
+        QString error;
+        QStringList read = m_office.paragraphs({all}, error).value(0);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        read.removeAll(QString());
+        QCOMPARE(read, QStringList{"First line"} + parts);
     }
 
     // A Unicode text going into a document is read through the office's
