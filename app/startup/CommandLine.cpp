@@ -212,20 +212,30 @@ bool IsCommandLineSwitch(const QString& argument)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'?' || (c >= u'1' && c <= u'9');
 }
 
+bool IsBareSlash(const QString& argument)
+{
+    return argument == QLatin1String("/");
+}
+
 QList<CommandLineSwitch> ReadCommandLineSwitches(const QStringList& arguments)
 {
     QList<CommandLineSwitch> switches;
     QStringList values;
+    bool reading = false;
     const auto close = [&] {
-        if (!switches.isEmpty())
+        if (reading)
             switches.last().value = values.join(u' ');
         values.clear();
+        reading = false;
     };
     for (const QString& argument : arguments) {
         if (IsCommandLineSwitch(argument)) {
             close();
             switches.append({argument.at(1).toUpper(), QString()});
-        } else if (!switches.isEmpty()) {
+            reading = true;
+        } else if (IsBareSlash(argument)) {
+            close();
+        } else if (reading) {
             values << argument;
         }
     }
@@ -430,6 +440,9 @@ bool ParseCommandLine(const QStringList& arguments, clsConversionOptions& option
         WriteLinesToLogFile(CommandLineLogHeader(), options.sLogFile);
     if (!ignored.isEmpty() && ignored.size() < arguments.size())
         WriteMessageToLogFile(IgnoredArgumentsText(ignored), options.sLogFile, options.bVerbose);
+    const QStringList afterSlash = ArgumentsAfterBareSlash(arguments);
+    if (!afterSlash.isEmpty())
+        WriteMessageToLogFile(ArgumentsAfterBareSlashText(afterSlash), options.sLogFile, options.bVerbose);
     if (options.lErr == 0)
         return true;
     if (options.lErr == kErrHelpOnly)

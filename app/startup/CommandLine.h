@@ -26,6 +26,11 @@ struct CommandLineSwitch
 // True for an argument that is a switch.
 bool IsCommandLineSwitch(const QString& argument);
 
+// True for a "/" standing alone: a separator without a switch letter. It
+// ends the value before it, as a switch does, and what follows it up to
+// the next switch is not read; at the end of a line it changes nothing.
+bool IsBareSlash(const QString& argument);
+
 // The switches of the arguments, in order.
 QList<CommandLineSwitch> ReadCommandLineSwitches(const QStringList& arguments);
 

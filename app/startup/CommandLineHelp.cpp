@@ -56,7 +56,8 @@ bool isPathSwitch(const QString& argument)
 QStringList valuesAfter(const QStringList& arguments, qsizetype at)
 {
     QStringList values;
-    for (qsizetype i = at + 1; i < arguments.size() && !IsCommandLineSwitch(arguments.at(i)); ++i)
+    for (qsizetype i = at + 1;
+         i < arguments.size() && !IsCommandLineSwitch(arguments.at(i)) && !IsBareSlash(arguments.at(i)); ++i)
         values << arguments.at(i);
     return values;
 }
@@ -187,6 +188,30 @@ QString NoSwitchText(const QStringList& arguments)
 QString IgnoredArgumentsText(const QStringList& ignored)
 {
     return Translate(QStringLiteral("Not read, as they stand before the first switch:")) + u' ' + joinedWords(ignored);
+}
+
+QStringList ArgumentsAfterBareSlash(const QStringList& arguments)
+{
+    QStringList words;
+    bool switchSeen = false;
+    bool dropping = false;
+    for (const QString& a : arguments) {
+        if (IsCommandLineSwitch(a)) {
+            switchSeen = true;
+            dropping = false;
+        } else if (IsBareSlash(a)) {
+            dropping = switchSeen;
+        } else if (dropping) {
+            words << a;
+        }
+    }
+    return words;
+}
+
+QString ArgumentsAfterBareSlashText(const QStringList& words)
+{
+    return Translate(QStringLiteral("Not read, as they follow a \"/\" that has no switch letter:")) + u' '
+           + joinedWords(words);
 }
 
 QString SeveralPathsText(const QStringList& arguments, const QString& program)

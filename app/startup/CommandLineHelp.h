@@ -34,6 +34,13 @@ QString NoSwitchText(const QStringList& arguments);
 // The note for arguments before the first switch, which are not read.
 QString IgnoredArgumentsText(const QStringList& ignored);
 
+// The arguments after a "/" alone (IsBareSlash), up to the next switch,
+// past the first switch: no switch takes them, so they are not read.
+QStringList ArgumentsAfterBareSlash(const QStringList& arguments);
+
+// The note for those arguments.
+QString ArgumentsAfterBareSlashText(const QStringList& words);
+
 // "" unless the value of /S or /T is several paths that exist (and their
 // join by blanks does not), as a shell makes of an unquoted wildcard. When
 // the paths are exactly what one wildcard in one folder matches, the

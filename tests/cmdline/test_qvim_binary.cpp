@@ -677,6 +677,38 @@ private slots:
         QCOMPARE(err.contains("Input File " + user.path("work/missing.pdf") + " does not exist."), task);
     }
 
+    // A "/" without a switch letter is a separator and nothing more: at the
+    // end of a line, or beside another separator, it changes nothing (the
+    // output is named as typed, with no blank added); the words after it up
+    // to the next switch belong to no switch and are noted as not read.
+    void aSlashWithoutALetterChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("at the end") << QStringList{"/S", "in.pdf", "/T", "o/tr.png", "/P", "/"} << QString();
+        QTest::newRow("after the output") << QStringList{"/S", "in.pdf", "/T", "o/tr.png", "/", "/P"} << QString();
+        QTest::newRow("two in a row") << QStringList{"/S", "in.pdf", "/", "/", "/T", "o/tr.png", "/P"} << QString();
+        QTest::newRow("a blank before the letter")
+            << QStringList{"/S", "in.pdf", "/T", "o/tr.png", "/", "T", "o/other.png", "/P"}
+            << "Not read, as they follow a \"/\" that has no switch letter: T o/other.png";
+    }
+
+    void aSlashWithoutALetterChangesNothing()
+    {
+        TESSAVIEW_REQUIRE_CORPUS("pdf/minimal-document.pdf");
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        User user;
+        QVERIFY(QFile::copy(testutil::corpusFile("pdf/minimal-document.pdf"), user.path("work/in.pdf")));
+        const Run run = user.run(arguments);
+        QVERIFY2(run.status == 0, run.err.constData());
+        QCOMPARE(testutil::folderEntries(user.path("work")), (QStringList{"in.pdf", "o"}));
+        QCOMPARE(testutil::folderEntries(user.path("work/o")), QStringList{"tr.png"});
+        const QString err = QString::fromUtf8(run.err);
+        QCOMPARE(err.contains("Not read"), !said.isEmpty());
+        QVERIFY2(err.contains(said), run.err.constData());
+    }
+
     // An unquoted wildcard, expanded by a real shell: the line is refused
     // with the user's own line, its wildcards quoted; run as shown, it
     // converts.
