@@ -32,6 +32,19 @@ int waitGivenUp(JobEngine& engine, const QString& reason)
     return specialcode::OutputNotSaved;
 }
 
+// Runs a step on the input document: a failure there is the input's, and
+// the item says so with the office's reason (-3), not the output's.
+int onInput(JobEngine& engine, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const TextControlError& e) {
+        engine.sProcessNote = e.description;
+        return specialcode::InputNotLoaded;
+    }
+    return 0;
+}
+
 int appendDocument(JobEngine& engine, clsConversionOptions& item, TextControl& input, TextControl& output)
 {
     MainFormState& form = engine.form;
@@ -71,35 +84,33 @@ int appendDocument(JobEngine& engine, clsConversionOptions& item, TextControl& i
         }
     }
 
+    // Each part is headed by its file's path, a plain paragraph of its own,
+    // whatever the part begins with (a table, a list, a heading).
     if (form.cbPlacePathAtTopOfEachFile) {
-        input.setSelectionStart(0);
-        input.setSelectedText(item.sOriginalFile + QStringLiteral("\r\n"));
+        if (const int headed = onInput(engine, [&] { input.InsertPlainParagraphAtStart(item.sOriginalFile); });
+            headed != 0)
+            return headed;
         // The part already in the output is headed by the output's own
         // path, once: later items find it there.
-        if (!output.DocumentText().contains(item.sTargetFile)) {
-            output.setSelectionStart(0);
-            output.setSelectedText(item.sTargetFile + QStringLiteral("\r\n"));
-        }
+        if (!output.DocumentText().contains(item.sTargetFile))
+            output.InsertPlainParagraphAtStart(item.sTargetFile);
     }
     form.SetStatusPanelText(statuspanel::RunState, Translate(QStringLiteral(" 0 Percent Complete ")));
     if (form.cbAddPageBrake && !output.DocumentText().isEmpty()) {
         output.setSelectionStart(-1);
         output.setSelectedText(QString(QChar(12)));
     }
-    // The appended part starts a paragraph of its own: put at the end of
-    // the output's last line, its first line would join that one.
-    const QString outputText = output.DocumentText();
-    if (!outputText.isEmpty() && !outputText.endsWith(u'\n')) {
-        output.setSelectionStart(-1);
-        output.setSelectedText(QStringLiteral("\n"));
-    }
     output.setSelectionStart(-1);
     form.SetStatusPanelText(statuspanel::RunState, Translate(QStringLiteral(" 50 Percent Complete ")));
 
-    // All of it, whatever its plain text counts: a picture in a line
-    // takes a place there without a character in the text.
+    // The whole document, as it stands: the tables it starts with, its
+    // breaks and sections, its comments. It goes in as paragraphs of its
+    // own, whatever the output's last paragraph is (a list item, say).
     input.SelectAll();
-    output.InsertData(input.CopySelectionData(QString(), 5, true), 5, true);
+    TextControlData document;
+    if (const int copied = onInput(engine, [&] { document = input.CopySelectionData(QString(), 5, true); }); copied != 0)
+        return copied;
+    output.InsertData(document, 5, true);
     form.SetStatusPanelText(statuspanel::RunState, Translate(QStringLiteral(" 100 Percent Complete ")));
 
     return SaveSpecialProcessOutput(engine, item, output);

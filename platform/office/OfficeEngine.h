@@ -198,9 +198,11 @@ public:
 
     // Opens a file. On failure returns null and fills `status`. The file is
     // read only (no lock file beside it, never written back), its macros
-    // never run and its links are not updated. Comments are dropped: the
-    // headless office cannot lay them out (see OfficeLoader.h), and they
-    // are no part of a PDF.
+    // never run and its links are not updated. Its comments stay while
+    // nothing needs its layout, so a document saved as a document keeps
+    // them; they go when the layout is first needed (a PDF save, a page
+    // count): the headless office cannot lay them out (see OfficeLoader.h),
+    // and they are no part of a PDF.
     virtual std::unique_ptr<OfficeDocument> load(const QString& path, const OfficeLoadOptions& options,
                                                  OfficeStatus& status) = 0;
     // A new empty text document.

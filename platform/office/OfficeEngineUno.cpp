@@ -23,7 +23,7 @@
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -342,11 +342,13 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         return true;
     }
 
-    // Gives the document its view, once; inside a guarded call.
+    // Gives the document its view, once; inside a guarded call. Its
+    // comments go first: the office cannot show them (see OfficeLoader.h).
     void ensureView(UnoOfficeDocument::Private& doc)
     {
         if (doc.hasView)
             return;
+        RemoveComments(doc.component);
         doc.inViewFrame = attachView(doc.component, doc.handler);
         doc.hasView = true;
         KeepFromIdleLayout(doc.component);
@@ -612,7 +614,7 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::load(const QString& path, const
             }
             a.model = LoadTextModel(d->context, descriptor);
             try {
-                RemoveComments(a.model, &a.withFields);
+                a.withFields = HasFieldsBesideComments(a.model);
             } catch (...) {
                 try {
                     a.model->dispose();
@@ -666,22 +668,19 @@ std::unique_ptr<OfficeDocument> UnoOfficeEngine::createDocument(OfficeStatus& st
     status = d->ensureRunning();
     if (!status.ok())
         return nullptr;
+    // Without a view, as a loaded document: it gets one when a call needs it.
     rtl::Reference<OfficeInteractionHandler> handler(new OfficeInteractionHandler);
-    std::vector<css::beans::PropertyValue> props;
-    props.push_back(makeProperty("Hidden", css::uno::Any(true)));
-    props.push_back(makeProperty("InteractionHandler", css::uno::Any(Reference<css::task::XInteractionHandler>(handler.get()))));
     Reference<css::lang::XComponent> component;
     status = d->guarded(Phase::Load, QStringLiteral("creating a document"), [&] {
-        Reference<css::frame::XComponentLoader> loader(d->desktop, UNO_QUERY_THROW);
-        component = loader->loadComponentFromURL("private:factory/swriter", "_blank", 0, toSequence(props));
-        if (component.is())
-            KeepFromIdleLayout(component);
+        Reference<css::frame::XLoadable> loadable(
+            d->context->getServiceManager()->createInstanceWithContext("com.sun.star.text.TextDocument", d->context),
+            UNO_QUERY_THROW);
+        loadable->initNew();
+        component.set(loadable, UNO_QUERY_THROW);
     });
-    if (status.ok() && !component.is())
-        status = {OfficeFailure::LoadFailed, QStringLiteral("The office could not create a document.")};
     if (!status.ok())
         return nullptr;
-    return d->adopt(component, QString());
+    return d->adopt(component, QString(), true, 0, QString(), handler.get());
 }
 
 UnoOfficeDocument::UnoOfficeDocument(std::unique_ptr<Private> p, QString filterName)

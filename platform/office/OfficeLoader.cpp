@@ -115,14 +115,19 @@ Reference<css::lang::XComponent> LoadTextModel(const Reference<css::uno::XCompon
     return model;
 }
 
-int RemoveComments(const Reference<css::lang::XComponent>& model, bool* otherFields)
+namespace {
+
+// The comments of the document; *otherFields tells whether it has fields
+// besides.
+std::vector<Reference<css::text::XTextContent>> FindComments(const Reference<css::lang::XComponent>& model,
+                                                             bool* otherFields)
 {
     if (otherFields)
         *otherFields = false;
+    std::vector<Reference<css::text::XTextContent>> comments;
     Reference<css::text::XTextFieldsSupplier> supplier(model, UNO_QUERY);
     if (!supplier.is())
-        return 0;
-    std::vector<Reference<css::text::XTextContent>> comments;
+        return comments;
     Reference<css::container::XEnumeration> fields = supplier->getTextFields()->createEnumeration();
     while (fields->hasMoreElements()) {
         Reference<css::lang::XServiceInfo> info(fields->nextElement(), UNO_QUERY);
@@ -131,6 +136,21 @@ int RemoveComments(const Reference<css::lang::XComponent>& model, bool* otherFie
         else if (otherFields)
             *otherFields = true;
     }
+    return comments;
+}
+
+} // namespace
+
+bool HasFieldsBesideComments(const Reference<css::lang::XComponent>& model)
+{
+    bool others = false;
+    FindComments(model, &others);
+    return others;
+}
+
+int RemoveComments(const Reference<css::lang::XComponent>& model)
+{
+    const auto comments = FindComments(model, nullptr);
     for (const auto& comment : comments) {
         if (comment.is())
             comment->getAnchor()->getText()->removeTextContent(comment);

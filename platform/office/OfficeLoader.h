@@ -1,13 +1,13 @@
 #pragma once
 // How a file becomes an open text document in the office.
 //
-// The document model is loaded on its own first, without a view. Comments
-// are then removed, and only after that is a (hidden) view attached. A view
-// lays out comments in sidebar windows built from user-interface files that
-// the headless office packages leave out; the office aborts as soon as it
-// idles with such a view open. Comments are never part of PDF output, so
-// only document outputs lose them. The view is needed for PDF export and
-// the page layout.
+// The document model is loaded on its own first, without a view, and keeps
+// its comments while it has none: a document saved as a document keeps
+// them. A (hidden) view is attached only when a call needs one (PDF export,
+// the page layout), and the comments are removed first: a view lays out
+// comments in sidebar windows built from user-interface files that the
+// headless office packages leave out, and the office aborts as soon as it
+// idles with such a view open. Comments are never part of PDF output.
 #include "office/OfficeUno.h"
 
 #include <com/sun/star/document/XTypeDetection.hpp>
@@ -41,8 +41,10 @@ css::uno::Reference<css::lang::XComponent> LoadTextModel(
     const std::vector<css::beans::PropertyValue>& descriptor);
 
 // Removes every comment of the document; returns how many there were.
-// *otherFields tells whether it has fields besides.
-int RemoveComments(const css::uno::Reference<css::lang::XComponent>& model, bool* otherFields = nullptr);
+int RemoveComments(const css::uno::Reference<css::lang::XComponent>& model);
+
+// Whether the document has fields other than comments.
+bool HasFieldsBesideComments(const css::uno::Reference<css::lang::XComponent>& model);
 
 // Gives the model a hidden view in `frame`, or in a new hidden frame of the
 // desktop when `frame` is null. Throws what the office throws.

@@ -103,10 +103,27 @@ public:
     virtual void SelectAll() = 0;
     virtual QString SelectedText() const = 0;
     virtual void setSelectedText(const QString& text) = 0; // replaces the selection, or inserts at the caret
+    // A piece of the text with its formatting. With the whole text chosen
+    // (SelectAll) it is the whole document: the tables it starts with, its
+    // paragraphs in their own form, its page and section breaks where they
+    // stand, its comments.
     virtual TextControlData SelectedFormattedText() const = 0;
-    virtual void setSelectedFormattedText(const TextControlData& data) = 0; // inserts at the selection
+    // Puts a piece in at the selection. A whole document goes in as
+    // paragraphs of its own: the paragraph of the caret is split there,
+    // and the document takes the place of the empty paragraph between, in
+    // the page style where it lands; a page break of that paragraph (or
+    // the document's own) starts its first paragraph or table. It joins no
+    // list of the text around it.
+    virtual void setSelectedFormattedText(const TextControlData& data) = 0;
     virtual TextControlData CopySelectionData(const QString& unused, int format, bool unused2) = 0;
     virtual void InsertData(const TextControlData& data, int format, bool unused) = 0;
+    // Puts `text` at the very start of the document, before the tables it
+    // may start with, as a paragraph of its own in the document's plain
+    // form (its default paragraph style, no list, no formatting of its
+    // own); each line end of `text` ends a paragraph. A page break or page
+    // style that the document starts with moves to it, so that it starts
+    // the page the document did.
+    virtual void InsertPlainParagraphAtStart(const QString& text) = 0;
 
     // Whole-document edits that find their places in the office's own
     // model rather than by position, so fields, tables and other objects

@@ -3,6 +3,7 @@
 // its class, its state and its UNO helpers, shared by its sources.
 #include "textcontrol/TextControl.h"
 
+#include "office/OfficeOutput.h"
 #include "office/OfficeUno.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -15,7 +16,23 @@
 
 struct TextControlData::Private
 {
+    // A piece of a document as the office's clipboard holds it,
     css::uno::Reference<css::datatransfer::XTransferable> transferable;
+    // or a whole document: a copy in the office's own format, in a folder
+    // of our own that goes with the data. When it starts with a paragraph,
+    // an empty paragraph is put before it, and its first paragraph starts
+    // with the bookmark firstMark; a table it starts with goes by that name
+    // instead, and its own name (firstTableName, null when it starts with a
+    // paragraph) is given back once it is in. When it ends with a
+    // paragraph, an empty paragraph holding the bookmark endMark follows
+    // (else endMark is empty).
+    std::unique_ptr<OfficeSaveFolder> document;
+    QString firstMark;
+    QString endMark;
+    QString firstTableName;
+    // Its own page styles go by names of their own too: {that name, its
+    // name}, given back as far as the other document has no style of it.
+    std::vector<std::pair<QString, QString>> pageStyles;
 };
 
 // One field of the current document as the field calls list it.
@@ -125,6 +142,7 @@ public:
     void setImageEmbedMode(int mode) override;
     QVariant ViewProperty(int id) const override;
     void setViewProperty(int id, const QVariant& value) override;
+    void InsertPlainParagraphAtStart(const QString& text) override;
 
     struct Private;
 
@@ -234,6 +252,29 @@ struct MainTextStart
     css::uno::Reference<css::text::XTextRange> paragraph;
 };
 MainTextStart FindMainTextStart(const css::uno::Reference<css::lang::XComponent>& model);
+
+css::uno::Reference<css::text::XText> MainText(const css::uno::Reference<css::lang::XComponent>& model);
+
+// Puts a new empty paragraph right after (or before) a table of the main
+// text. The office gives no usable object of it: find it in the text.
+void NewParagraphBeside(const css::uno::Reference<css::lang::XComponent>& model,
+                        const css::uno::Reference<css::text::XTextTable>& table, bool after);
+
+// The lines of `value`, split at each line end (LF, CR LF or CR).
+QStringList TextLines(const QString& value);
+
+// Puts `text` at the cursor, each line end a paragraph end and each
+// character 12 a page break; returns how many characters of DocumentText
+// that adds.
+int InsertLines(const css::uno::Reference<css::text::XText>& text,
+                const css::uno::Reference<css::text::XTextCursor>& cursor, const QString& value);
+
+// A whole document as data (TextControlData), and such data put in at a
+// caret as paragraphs of its own (TextControlDocuments.cpp).
+TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& doc);
+// Returns how many characters of DocumentText follow the document once it
+// is in (0 when it ends the text).
+int InsertWholeDocument(UnoTextControl::Private& p, OfficeDocument& doc, const TextControlData& data);
 
 // Paragraph and font settings of the selection by dispatch id (16 Alignment,
 // 6 FontBold, ...); with no document open they are kept for the getters.

@@ -54,11 +54,6 @@ bool MoveRight(const Reference<css::text::XTextCursor>& cursor, int count, bool 
     return true;
 }
 
-Reference<css::text::XText> MainText(const Reference<css::lang::XComponent>& model)
-{
-    return Reference<css::text::XTextDocument>(model, UNO_QUERY_THROW)->getText();
-}
-
 // A page break at the cursor: the paragraph the cursor starts begins a new
 // page. A cursor inside a paragraph first ends it there. Returns how many
 // characters of DocumentText that adds.
@@ -76,15 +71,24 @@ int InsertPageBreak(const Reference<css::text::XText>& text, const Reference<css
     return added;
 }
 
-// Puts `text` at the cursor, each line end a paragraph end and each
-// character 12 a page break; returns how many characters of DocumentText
-// that adds.
+} // namespace
+
+Reference<css::text::XText> MainText(const Reference<css::lang::XComponent>& model)
+{
+    return Reference<css::text::XTextDocument>(model, UNO_QUERY_THROW)->getText();
+}
+
+QStringList TextLines(const QString& value)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return value.split(lineEnd);
+}
+
 int InsertLines(const Reference<css::text::XText>& text, const Reference<css::text::XTextCursor>& cursor,
                 const QString& value)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const Reference<css::text::XTextRange> at(cursor.get());
-    const QStringList lines = value.split(lineEnd);
+    const QStringList lines = TextLines(value);
     int added = 0;
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) {
@@ -103,6 +107,8 @@ int InsertLines(const Reference<css::text::XText>& text, const Reference<css::te
     }
     return added;
 }
+
+namespace {
 
 Reference<css::frame::XController> ControllerOf(const Reference<css::lang::XComponent>& model)
 {
@@ -169,6 +175,26 @@ MainTextStart FindMainTextStart(const Reference<css::lang::XComponent>& model)
     return start;
 }
 
+void NewParagraphBeside(const Reference<css::lang::XComponent>& model, const Reference<css::text::XTextTable>& table,
+                        bool after)
+{
+    const Reference<css::text::XTextContent> paragraph(
+        Reference<css::lang::XMultiServiceFactory>(model, UNO_QUERY_THROW)
+            ->createInstance(rtl::OUString("com.sun.star.text.Paragraph")),
+        UNO_QUERY_THROW);
+    const Reference<css::text::XRelativeTextContentInsert> text(MainText(model), UNO_QUERY_THROW);
+    const Reference<css::text::XTextContent> beside(table, UNO_QUERY_THROW);
+    // The one call that puts a paragraph next to a table that starts or
+    // ends the text; the office keeps it though it is marked as going.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (after)
+        text->insertTextContentAfter(paragraph, beside);
+    else
+        text->insertTextContentBefore(paragraph, beside);
+#pragma GCC diagnostic pop
+}
+
 namespace {
 
 // A cursor at the start of the main text as DocumentText counts it: the
@@ -180,19 +206,8 @@ Reference<css::text::XTextCursor> MainTextStartCursor(const Reference<css::lang:
     const Reference<css::text::XText> text = MainText(model);
     if (!start.tables.empty() && start.paragraph.is())
         return text->createTextCursorByRange(start.paragraph->getStart());
-    if (!start.tables.empty()) {
-        const Reference<css::text::XTextContent> paragraph(
-            Reference<css::lang::XMultiServiceFactory>(model, UNO_QUERY_THROW)
-                ->createInstance(rtl::OUString("com.sun.star.text.Paragraph")),
-            UNO_QUERY_THROW);
-        // The one call that puts a paragraph after a table that ends the
-        // text; the office keeps it though it is marked as going.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        Reference<css::text::XRelativeTextContentInsert>(text, UNO_QUERY_THROW)
-            ->insertTextContentAfter(paragraph, Reference<css::text::XTextContent>(start.tables.back(), UNO_QUERY_THROW));
-#pragma GCC diagnostic pop
-    }
+    if (!start.tables.empty())
+        NewParagraphBeside(model, start.tables.back(), true);
     Reference<css::text::XTextCursor> cursor = text->createTextCursor();
     cursor->gotoStart(false);
     return cursor;
@@ -371,6 +386,10 @@ TextControlData UnoTextControl::SelectedFormattedText() const
     OfficeDocument* doc = d->openDocument();
     if (!doc)
         return data;
+    // The whole text (SelectAll) is the whole document, tables and breaks
+    // where they stand; a piece of it goes the way the office copies one.
+    if (d->selectionToEnd && d->selStart == 0)
+        return CopyWholeDocument(*d, *doc);
     auto piece = std::make_shared<TextControlData::Private>();
     d->run(*doc, QStringLiteral("copying the selection"), [&](const Reference<css::lang::XComponent>& model) {
         Reference<css::frame::XController> controller = ControllerOf(model);
@@ -390,6 +409,16 @@ void UnoTextControl::setSelectedFormattedText(const TextControlData& data)
     if (data.isEmpty())
         return;
     OfficeDocument& doc = d->document();
+    if (data.d->document) {
+        const int following = InsertWholeDocument(*d, doc, data);
+        d->selStart = -1;
+        d->selLength = 0;
+        d->documentChanged();
+        // The caret stands after the document.
+        if (following > 0)
+            d->selStart = static_cast<int>(DocumentText().size()) - following;
+        return;
+    }
     if (d->selStart < 0)
         d->selStart = SelectionStart();
     int caret = d->selStart;

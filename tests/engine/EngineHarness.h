@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/clsConversionOptions.h"
 #include "engine/JobLoop.h"
+#include "engine/TextControlRoute.h"
+#include "office/OfficeEngine.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/GridSetup.h"
 #include "jobs/MainFormState.h"
@@ -89,6 +91,16 @@ public:
         form.hooks = kept;
         form.bRunning = true;
         onDoEvents = nullptr;
+    }
+
+    // A new case of a test whose cases share the harness's office: as
+    // startFromFirstRun, with time limits that an office on a busy machine
+    // keeps.
+    void startOfficeCase()
+    {
+        startFromFirstRun();
+        engine.TextControls().Engine().setLoadTimeout(120000);
+        engine.TextControls().Engine().setSaveTimeout(120000);
     }
 
     MainFormState form;

@@ -525,6 +525,29 @@ private slots:
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Bold piece and plain")));
     }
 
+    // A document keeps its comments (one over a range of words) when it is
+    // saved as a document; a PDF of it shows the words without them, and
+    // the office lives through both.
+    void commentsStayInDocumentsAndLeavePdfs()
+    {
+        m_control->Load(QStringLiteral(TESSAVIEW_CORPUS "/docx/comments.docx"), 0, 13);
+        const QString docx = path(QStringLiteral("commented.docx"));
+        m_control->Save(docx, 0, 13);
+        const ToolResult read = runTool(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read('word/comments.xml').decode())"),
+             docx});
+        QVERIFY2(read.exitCode == 0, read.err.constData());
+        QVERIFY2(read.out.contains("A tachyon walks into a bar.") && read.out.contains("Fin."), read.out.constData());
+
+        const QString pdf = path(QStringLiteral("commented.pdf"));
+        m_control->Save(pdf, 0, 12);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QLatin1String("Ouch")) && !text.contains(QLatin1String("tachyon")), qPrintable(text));
+        QVERIFY(m_events.empty());
+    }
+
     void pageCountFieldsBecomeText()
     {
         // Two pages, the second with a page-count field.

@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -24,58 +23,6 @@
 using namespace officetest;
 using specialtest::jobEndLine;
 using specialtest::specialTaskLine;
-
-namespace {
-
-// The office's command-line converter with a profile of its own.
-class OfficeConverter
-{
-public:
-    // Converts `files` into `folder` as `format` ("doc", or a filter such as
-    // "txt:Text (encoded):UTF8,LF,,,false"); "" or what failed.
-    QString convert(const QStringList& files, const QString& format, const QString& folder) const
-    {
-        QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profile.path()).toString(),
-                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                         format, QStringLiteral("--outdir"), folder};
-        const ToolResult r = runTool(QStringLiteral("soffice"), args + files, 300000);
-        if (r.exitCode != 0)
-            return QStringLiteral("soffice failed: ") + QString::fromLocal8Bit(r.err);
-        for (const QString& file : files) {
-            const QString made = QDir(folder).filePath(QFileInfo(file).completeBaseName() + u'.'
-                                                       + format.section(u':', 0, 0));
-            if (!QFileInfo(made).isFile())
-                return QStringLiteral("soffice made no ") + made + QStringLiteral(": ") + QString::fromLocal8Bit(r.err);
-        }
-        return QString();
-    }
-
-    // The paragraphs of each document as the office's text export gives
-    // them, each without the blanks around it, the empty ones at the end
-    // left out.
-    QList<QStringList> paragraphs(const QStringList& files, QString& error) const
-    {
-        QTemporaryDir folder;
-        error = convert(files, QStringLiteral("txt:Text (encoded):UTF8,LF,,,false"), folder.path());
-        QList<QStringList> all;
-        for (const QString& file : files) {
-            const QString text = QString::fromUtf8(
-                testutil::readFile(QDir(folder.path()).filePath(QFileInfo(file).completeBaseName() + ".txt")));
-            QStringList lines = text.split(u'\n');
-            for (QString& line : lines)
-                line = line.trimmed();
-            while (!lines.isEmpty() && lines.last().isEmpty())
-                lines.removeLast();
-            all << lines;
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir m_profile;
-};
-
-} // namespace
 
 class TestQvimSpecialDocuments : public QObject
 {

@@ -3,8 +3,7 @@
 // lines, search and replace in a document. Outputs are read back with
 // unrtf, an RTF reader of its own. One job engine, and so one office
 // engine, serves every case.
-#include "../engine/EngineHarness.h"
-#include "../txroute/RouteTestSupport.h"
+#include "SpecialDocumentsTest.h"
 #include "SpecialTestSupport.h"
 
 #include "core/FileTypes.h"
@@ -56,34 +55,11 @@ QString rtfWithPageBreaks(const QString& path)
 
 } // namespace
 
-class TestSpecialDocuments : public QObject
+class TestSpecialDocuments : public SpecialDocumentsTest
 {
     Q_OBJECT
 
-    std::unique_ptr<EngineHarness> m_h;
-    ScratchFolder m_dir;
-
-    QString path(const QString& name) const { return m_dir.path(name); }
-    QString write(const QString& name, const QByteArray& bytes) const { return m_dir.write(name, bytes); }
-    int run(clsConversionOptions& item) { return PerformSpecialProcessItem(m_h->engine, item); }
-
 private slots:
-    void initTestCase()
-    {
-        ROUTE_TEST_REQUIRE_OFFICE();
-        QVERIFY(m_dir.isValid());
-        m_h = std::make_unique<EngineHarness>();
-    }
-
-    void init()
-    {
-        m_h->startFromFirstRun();
-        m_h->engine.TextControls().Engine().setLoadTimeout(120000);
-        m_h->engine.TextControls().Engine().setSaveTimeout(120000);
-    }
-
-    void cleanupTestCase() { m_h.reset(); }
-
     void appendToAMissingOutputWithBothOptions()
     {
         m_h->form.cbAddPageBrake = true;

@@ -1,0 +1,513 @@
+// Documents appended whole against the installed LibreOffice: what a
+// document begins with (a table, a nested table, a list, a heading, a page
+// break), its page and section breaks, the comments of the output and of
+// the input, and an output that ends with a list. Each output is read back
+// by readers of the test's own: the DOCX's XML through python's zipfile
+// (paragraphs, tables, lists, breaks, sections, comments), and a PDF that
+// an office process of the test's own makes of it, through pdfinfo (pages
+// and their orientation) and pdftotext (each page's text, list numbers
+// included). One job engine, and so one office engine, serves every case.
+#include "ProcessWatch.h"
+#include "SpecialDocumentsTest.h"
+#include "SpecialTestSupport.h"
+
+#include "core/FileTypes.h"
+#include "core/clsConversionOptions.h"
+#include "engine/SpecialProcess.h"
+#include "engine/TextControlRoute.h"
+#include "office/OfficeEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace officetest;
+using specialtest::specialItem;
+
+namespace {
+
+QByteArray paragraph(const QByteArray& text, const QByteArray& properties = {})
+{
+    return "<w:p>" + (properties.isEmpty() ? QByteArray() : "<w:pPr>" + properties + "</w:pPr>") + "<w:r><w:t>" + text
+           + "</w:t></w:r></w:p>";
+}
+
+QByteArray table(const QList<QByteArray>& cells)
+{
+    QByteArray row;
+    for (const QByteArray& cell : cells)
+        row += "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" + cell + "</w:tc>";
+    QByteArray grid;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        grid += "<w:gridCol w:w=\"3000\"/>";
+    return "<w:tbl><w:tblPr><w:tblW w:w=\"" + QByteArray::number(3000 * cells.size())
+           + "\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>" + grid + "</w:tblGrid><w:tr>" + row + "</w:tr></w:tbl>";
+}
+
+const QByteArray kListItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+const QByteArray kPortraitA4 = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
+const QByteArray kLandscapeA4 = "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>";
+
+// A DOCX of `body` on A4 pages, with a numbered list (numId 1: "1.", "2.",
+// ...) and comments (word/comments.xml) when given.
+QByteArray docx(const QByteArray& body, const QByteArray& comments = {})
+{
+    QByteArray relationships =
+        "<Relationship Id=\"rIdNumbering\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering\" "
+        "Target=\"numbering.xml\"/>";
+    testutil::ZipEntries parts{
+        {QStringLiteral("word/numbering.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+         "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+         "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/><w:lvlJc w:val=\"left\"/>"
+         "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+         "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>"}};
+    if (!comments.isEmpty()) {
+        relationships += "<Relationship Id=\"rIdComments\" "
+                         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" "
+                         "Target=\"comments.xml\"/>";
+        parts.append({QStringLiteral("word/comments.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                      "<w:comments xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                      + comments + "</w:comments>"});
+    }
+    return testutil::docxBytes(body + "<w:sectPr>" + kPortraitA4 + "</w:sectPr>", relationships, parts);
+}
+
+// A paragraph whose words `text` carry the comment `remark` (number `id`).
+QByteArray commentedParagraph(const QByteArray& text, int id)
+{
+    const QByteArray n = QByteArray::number(id);
+    return "<w:p><w:commentRangeStart w:id=\"" + n + "\"/><w:r><w:t>" + text + "</w:t></w:r><w:commentRangeEnd w:id=\""
+           + n + "\"/><w:r><w:commentReference w:id=\"" + n + "\"/></w:r></w:p>";
+}
+
+QByteArray comment(const QByteArray& remark, int id)
+{
+    return "<w:comment w:id=\"" + QByteArray::number(id)
+           + "\" w:author=\"Ann\" w:date=\"2024-05-01T10:00:00Z\" w:initials=\"A\"><w:p><w:r><w:t>" + remark
+           + "</w:t></w:r></w:p></w:comment>";
+}
+
+// The inputs and outputs the cases start from, by name.
+QByteArray fixture(const QString& name)
+{
+    if (name == QLatin1String("table-first.rtf"))
+        return rtfDocument("\\trowd\\cellx3000\\cellx6000\\pard\\intbl Alpha cell\\cell Beta cell\\cell\\row"
+                           "\\pard After the table\\par");
+    if (name == QLatin1String("table-first.htm"))
+        return "<html><body><table border=\"1\"><tr><td>Alpha cell</td><td>Beta cell</td></tr></table>"
+               "<p>After the table</p></body></html>";
+    if (name == QLatin1String("table-first.docx"))
+        return docx(table({paragraph("Alpha cell"), paragraph("Beta cell")}) + paragraph("After the table"));
+    if (name == QLatin1String("table-only.docx"))
+        return docx(table({paragraph("Alpha cell"), paragraph("Beta cell")}));
+    if (name == QLatin1String("table-last.docx"))
+        return docx(paragraph("Before the table") + table({paragraph("Alpha cell"), paragraph("Beta cell")}));
+    if (name == QLatin1String("nested.docx"))
+        return docx(table({paragraph("Outer cell") + table({paragraph("Inner cell")}) + "<w:p/>",
+                           paragraph("Side cell")}));
+    if (name == QLatin1String("three-pages.docx"))
+        return docx(paragraph("Page one") + paragraph("Page two", "<w:pageBreakBefore/>")
+                    + "<w:p><w:r><w:br w:type=\"page\"/></w:r><w:r><w:t>Page three</w:t></w:r></w:p>");
+    if (name == QLatin1String("three-sections.docx"))
+        return docx(paragraph("Portrait one", "<w:sectPr>" + kPortraitA4 + "</w:sectPr>")
+                    + paragraph("Landscape two", "<w:sectPr><w:type w:val=\"nextPage\"/>" + kLandscapeA4 + "</w:sectPr>")
+                    + paragraph("Portrait three"));
+    if (name == QLatin1String("break-first.docx"))
+        return docx(paragraph("After a leading break", "<w:pageBreakBefore/>") + paragraph("Second line"));
+    if (name == QLatin1String("list-first.docx"))
+        return docx(paragraph("First item", kListItem) + paragraph("Second item", kListItem) + paragraph("Plain after"));
+    if (name == QLatin1String("heading-first.htm"))
+        return "<html><body><h1>Big heading</h1><p>Body line</p></body></html>";
+    if (name == QLatin1String("commented.docx"))
+        return docx(paragraph("Plain start") + commentedParagraph("Input words", 0), comment("Input remark", 0));
+    if (name == QLatin1String("plain.docx"))
+        return docx(paragraph("Plain one") + paragraph("Plain two"));
+    // Outputs that are there before the append.
+    if (name == QLatin1String("target.docx"))
+        return docx(paragraph("Target line"));
+    if (name == QLatin1String("target-commented.docx"))
+        return docx(paragraph("Target line") + commentedParagraph("Target words", 0), comment("Target remark", 0));
+    if (name == QLatin1String("target-commented.rtf"))
+        return rtfDocument("Target line\\par {\\*\\atrfstart 1}Target words{\\*\\atrfend 1}"
+                           "{\\*\\atnid A}{\\*\\atnauthor Ann}\\chatn{\\*\\annotation{\\*\\atnref 1}\\pard\\plain "
+                           "Target remark}\\par");
+    if (name == QLatin1String("target-sections.docx"))
+        return docx(paragraph("Target A4", "<w:sectPr>" + kPortraitA4 + "</w:sectPr>")
+                    + paragraph("Target A5", "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"8391\" w:h=\"11906\"/>"
+                                             "</w:sectPr>")
+                    + paragraph("Target end"));
+    if (name == QLatin1String("target-list.docx"))
+        return docx(paragraph("Target line") + paragraph("Target item", kListItem)
+                    + paragraph("Last target item", kListItem));
+    qFatal("no fixture %s", qPrintable(name));
+}
+
+// What python's zipfile and XML reader find in a DOCX: one line per
+// paragraph, in the order of the text, as "<table depth>|<marks>|<text>"
+// (marks: B it starts a page, by a break of its own or one that ends the
+// paragraph before it; L it is a list item; H a heading), a line
+// "section|portrait" or "section|landscape" where a section ends, and a
+// last line "comments|" with the text of each comment, joined by "/".
+// Comment marks in the text without a comment to go with them show as
+// "dangling comment".
+const char* const kDocxReader = R"(
+import sys, zipfile
+import xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+body = ET.fromstring(z.read('word/document.xml')).find(W + 'body')
+lines = []
+def on(el):
+    return el is not None and el.get(W + 'val', 'true') not in ('false', '0')
+def section(sect):
+    size = sect.find(W + 'pgSz')
+    wide = size is not None and int(size.get(W + 'w', '0')) > int(size.get(W + 'h', '0'))
+    lines.append('section|' + ('landscape' if wide else 'portrait'))
+pending = ['']
+def paragraph(p, depth):
+    marks = pending[0]
+    pending[0] = ''
+    ppr = p.find(W + 'pPr')
+    text = ''
+    for el in p.iter():
+        if el.tag == W + 'br' and el.get(W + 'type') == 'page':
+            if text == '':
+                marks += 'B'
+            else:
+                pending[0] = 'B'
+        if el.tag == W + 't' and el.text:
+            text += el.text
+            pending[0] = ''
+    if ppr is not None:
+        if on(ppr.find(W + 'pageBreakBefore')):
+            marks += 'B'
+        num = ppr.find(W + 'numPr')
+        if num is not None and num.find(W + 'numId') is not None and num.find(W + 'numId').get(W + 'val') != '0':
+            marks += 'L'
+        style = ppr.find(W + 'pStyle')
+        level = ppr.find(W + 'outlineLvl')
+        if (style is not None and style.get(W + 'val', '').lower().startswith('heading')) or (level is not None and level.get(W + 'val') != '9'):
+            marks += 'H'
+    lines.append('%d|%s|%s' % (depth, ''.join(sorted(set(marks))), text))
+    if ppr is not None and ppr.find(W + 'sectPr') is not None:
+        section(ppr.find(W + 'sectPr'))
+def walk(el, depth):
+    for child in el:
+        if child.tag == W + 'p':
+            paragraph(child, depth)
+        elif child.tag == W + 'tbl':
+            for row in child.findall(W + 'tr'):
+                for cell in row.findall(W + 'tc'):
+                    walk(cell, depth + 1)
+        elif child.tag == W + 'sdt':
+            walk(child.find(W + 'sdtContent'), depth)
+        elif child.tag == W + 'sectPr':
+            section(child)
+walk(body, 0)
+comments = []
+if 'word/comments.xml' in names:
+    for c in ET.fromstring(z.read('word/comments.xml')).findall(W + 'comment'):
+        comments.append(''.join(t.text or '' for t in c.iter(W + 't')))
+marks = len(list(body.iter(W + 'commentReference')))
+if marks > len(comments):
+    comments.append('dangling comment')
+lines.append('comments|' + '/'.join(comments))
+print('\n'.join(lines))
+)";
+
+QStringList docxLines(const QString& docx)
+{
+    const ToolResult r = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kDocxReader), docx});
+    if (r.exitCode != 0)
+        return {QStringLiteral("the reader failed: ") + QString::fromUtf8(r.err)};
+    return QString::fromUtf8(r.out).trimmed().split(u'\n');
+}
+
+// Each page of a PDF as "portrait: <text>" or "landscape: <text>", its
+// text's lines as pdftotext lays them out (the cells of a table row on one
+// line) joined by " / ", blank ones left out.
+QStringList pdfPages(const QString& pdf)
+{
+    const QString count = pdfInfoField(pdfInfo(pdf).out, QStringLiteral("Pages"));
+    const QString info = QString::fromUtf8(pdfInfo(pdf, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                         count}).out);
+    static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+)"));
+    QStringList orientations;
+    for (auto m = size.globalMatch(info); m.hasNext();) {
+        const auto found = m.next();
+        orientations << (found.captured(1).toDouble() > found.captured(2).toDouble() ? QStringLiteral("landscape")
+                                                                                     : QStringLiteral("portrait"));
+    }
+    const QStringList texts = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                                        {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out)
+                                  .split(u'\f');
+    QStringList pages;
+    for (qsizetype i = 0; i < orientations.size(); ++i) {
+        QStringList lines;
+        for (const QString& line : texts.value(i).split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.simplified();
+        pages << orientations[i] + QStringLiteral(": ") + lines.join(QStringLiteral(" / "));
+    }
+    return pages;
+}
+
+} // namespace
+
+class TestAppendedDocuments : public SpecialDocumentsTest
+{
+    Q_OBJECT
+
+    OfficeConverter m_reader;
+
+    static int typeOf(const QString& file)
+    {
+        const QString suffix = QFileInfo(file).suffix();
+        return suffix == QLatin1String("rtf") ? filetype::Rtf
+             : suffix == QLatin1String("htm") ? filetype::Html
+                                              : filetype::Docx;
+    }
+
+    // `document` as a DOCX: itself, or one the test's own office makes of it.
+    QString asDocx(const QString& document)
+    {
+        if (document.endsWith(QLatin1String(".docx")))
+            return document;
+        const QString folder = QFileInfo(document).path() + QStringLiteral("/docx");
+        const QString failed = m_reader.convert({document}, QStringLiteral("docx"), folder);
+        return failed.isEmpty() ? QDir(folder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".docx"))
+                                : failed;
+    }
+
+    // The pages of `document` as a PDF the test's own office makes of it.
+    QStringList pagesOf(const QString& document)
+    {
+        const QString folder = QFileInfo(document).path() + QStringLiteral("/pdf");
+        const QString failed = m_reader.convert({document}, QStringLiteral("pdf"), folder);
+        if (!failed.isEmpty())
+            return {failed};
+        return pdfPages(QDir(folder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf")));
+    }
+
+private slots:
+    // Each input appended to an output that is not there yet ("", a DOCX)
+    // or is there already (a DOCX or an RTF), with the check boxes named in
+    // options: the output's paragraphs as the XML reader gives them (of an
+    // RTF, those of a DOCX the test's own office makes of it), and its
+    // pages. "{target}" and "{input}" stand for the two paths.
+    void aDocumentIsAppendedWhole_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("options"); // "path", "break": the two check boxes
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::addColumn<QStringList>("pages");
+
+        const QString noComments = QStringLiteral("comments|");
+        const QString portrait = QStringLiteral("section|portrait");
+        for (const QString& type : {QStringLiteral("rtf"), QStringLiteral("htm"), QStringLiteral("docx")}) {
+            const QString input = QStringLiteral("table-first.") + type;
+            QTest::newRow(qPrintable(input + " into a new output"))
+                << input << QString() << ""
+                << QStringList{"1||Alpha cell", "1||Beta cell", "0||After the table", portrait, noComments}
+                << QStringList{"portrait: Alpha cell Beta cell / After the table"};
+            QTest::newRow(qPrintable(input + " after a line"))
+                << input << "target.docx" << ""
+                << QStringList{"0||Target line", "1||Alpha cell", "1||Beta cell", "0||After the table", portrait,
+                               noComments}
+                << QStringList{"portrait: Target line / Alpha cell Beta cell / After the table"};
+        }
+        QTest::newRow("a table alone into a new output")
+            << "table-only.docx" << QString() << ""
+            << QStringList{"1||Alpha cell", "1||Beta cell", "0||", portrait, noComments}
+            << QStringList{"portrait: Alpha cell Beta cell"};
+        QTest::newRow("a table alone after a line")
+            << "table-only.docx" << "target.docx" << ""
+            << QStringList{"0||Target line", "1||Alpha cell", "1||Beta cell", "0||", portrait, noComments}
+            << QStringList{"portrait: Target line / Alpha cell Beta cell"};
+        QTest::newRow("a table at the end after a line")
+            << "table-last.docx" << "target.docx" << ""
+            << QStringList{"0||Target line", "0||Before the table", "1||Alpha cell", "1||Beta cell", "0||", portrait,
+                           noComments}
+            << QStringList{"portrait: Target line / Before the table / Alpha cell Beta cell"};
+        QTest::newRow("a nested table after a line")
+            << "nested.docx" << "target.docx" << ""
+            << QStringList{"0||Target line", "1||Outer cell", "2||Inner cell", "1||", "1||Side cell", "0||", portrait,
+                           noComments}
+            << QStringList{"portrait: Target line / Outer cell Side cell / Inner cell"};
+        QTest::newRow("the path over a table")
+            << "table-first.docx" << "target.docx" << "path"
+            << QStringList{"0||{target}", "0||Target line", "0||{input}", "1||Alpha cell", "1||Beta cell",
+                           "0||After the table", portrait, noComments}
+            << QStringList{"portrait: {target} / Target line / {input} / Alpha cell Beta cell / After the table"};
+        QTest::newRow("three pages into a new output")
+            << "three-pages.docx" << QString() << ""
+            << QStringList{"0||Page one", "0|B|Page two", "0|B|Page three", portrait, noComments}
+            << QStringList{"portrait: Page one", "portrait: Page two", "portrait: Page three"};
+        QTest::newRow("three pages after a line")
+            << "three-pages.docx" << "target.docx" << ""
+            << QStringList{"0||Target line", "0||Page one", "0|B|Page two", "0|B|Page three", portrait, noComments}
+            << QStringList{"portrait: Target line / Page one", "portrait: Page two", "portrait: Page three"};
+        const QStringList sections{"0||Portrait one", "section|portrait", "0||Landscape two", "section|landscape",
+                                   "0||Portrait three", portrait, noComments};
+        QTest::newRow("three sections into a new output")
+            << "three-sections.docx" << QString() << "" << sections
+            << QStringList{"portrait: Portrait one", "landscape: Landscape two", "portrait: Portrait three"};
+        QTest::newRow("three sections after a line")
+            << "three-sections.docx" << "target.docx" << "" << QStringList{"0||Target line"} + sections
+            << QStringList{"portrait: Target line / Portrait one", "landscape: Landscape two",
+                           "portrait: Portrait three"};
+        QTest::newRow("three sections after sections of the output")
+            << "three-sections.docx" << "target-sections.docx" << "" << QStringList()
+            << QStringList{"portrait: Target A4", "portrait: Target A5", "portrait: Target end / Portrait one",
+                           "landscape: Landscape two", "portrait: Portrait three"};
+        QTest::newRow("a leading page break after a line")
+            << "break-first.docx" << "target.docx" << ""
+            << QStringList{"0||Target line", "0|B|After a leading break", "0||Second line", portrait, noComments}
+            << QStringList{"portrait: Target line", "portrait: After a leading break / Second line"};
+        QTest::newRow("the path over a list, new output")
+            << "list-first.docx" << QString() << "path"
+            << QStringList{"0||{target}", "0||{input}", "0|L|First item", "0|L|Second item", "0||Plain after",
+                           portrait, noComments}
+            << QStringList{"portrait: {target} / {input} / 1. First item / 2. Second item / Plain after"};
+        QTest::newRow("the path over a list, after a line")
+            << "list-first.docx" << "target.docx" << "path"
+            << QStringList{"0||{target}", "0||Target line", "0||{input}", "0|L|First item", "0|L|Second item",
+                           "0||Plain after", portrait, noComments}
+            << QStringList{"portrait: {target} / Target line / {input} / 1. First item / 2. Second item / Plain after"};
+        QTest::newRow("the path over a heading")
+            << "heading-first.htm" << "target.docx" << "path"
+            << QStringList{"0||{target}", "0||Target line", "0||{input}", "0|H|Big heading", "0||Body line", portrait,
+                           noComments}
+            << QStringList{"portrait: {target} / Target line / {input} / Big heading / Body line"};
+        QTest::newRow("after a list")
+            << "plain.docx" << "target-list.docx" << ""
+            << QStringList{"0||Target line", "0|L|Target item", "0|L|Last target item", "0||Plain one", "0||Plain two",
+                           portrait, noComments}
+            << QStringList{"portrait: Target line / 1. Target item / 2. Last target item / Plain one / Plain two"};
+        QTest::newRow("onto an output with a comment")
+            << "plain.docx" << "target-commented.docx" << ""
+            << QStringList{"0||Target line", "0||Target words", "0||Plain one", "0||Plain two", portrait,
+                           "comments|Target remark"}
+            << QStringList{"portrait: Target line / Target words / Plain one / Plain two"};
+        QTest::newRow("an input with a comment")
+            << "commented.docx" << "target-commented.docx" << ""
+            << QStringList{"0||Target line", "0||Target words", "0||Plain start", "0||Input words", portrait,
+                           "comments|Target remark/Input remark"}
+            << QStringList{"portrait: Target line / Target words / Plain start / Input words"};
+        QTest::newRow("an input with a comment into a new output")
+            << "commented.docx" << QString() << ""
+            << QStringList{"0||Plain start", "0||Input words", portrait, "comments|Input remark"}
+            << QStringList{"portrait: Plain start / Input words"};
+        QTest::newRow("onto an RTF output with a comment")
+            << "plain.docx" << "target-commented.rtf" << ""
+            << QStringList{"0||Target line", "0||Target words", "0||Plain one", "0||Plain two", portrait,
+                           "comments|Target remark"}
+            << QStringList{"portrait: Target line / Target words / Plain one / Plain two"};
+        QTest::newRow("a page break before a table")
+            << "table-first.docx" << "target.docx" << "break"
+            << QStringList{"0||Target line", "1|B|Alpha cell", "1||Beta cell", "0||After the table", portrait,
+                           noComments}
+            << QStringList{"portrait: Target line", "portrait: Alpha cell Beta cell / After the table"};
+        QTest::newRow("a page break and the path over a list")
+            << "list-first.docx" << "target.docx" << "path break"
+            << QStringList{"0||{target}", "0||Target line", "0|B|{input}", "0|L|First item", "0|L|Second item",
+                           "0||Plain after", portrait, noComments}
+            << QStringList{"portrait: {target} / Target line",
+                           "portrait: {input} / 1. First item / 2. Second item / Plain after"};
+        QTest::newRow("a page break before a document that starts with one")
+            << "break-first.docx" << "target.docx" << "break"
+            << QStringList{"0||Target line", "0|B|After a leading break", "0||Second line", portrait, noComments}
+            << QStringList{"portrait: Target line", "portrait: After a leading break / Second line"};
+    }
+
+    void aDocumentIsAppendedWhole()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, target);
+        QFETCH(QString, options);
+        QFETCH(QStringList, paragraphs);
+        QFETCH(QStringList, pages);
+        const QString folder =
+            QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
+        const QString in = write(folder + "/in/" + input, fixture(input));
+        const QString type = target.isEmpty() ? QStringLiteral("docx") : QFileInfo(target).suffix();
+        const QString out = path(folder + "/out/all." + type);
+        if (!target.isEmpty())
+            write(folder + "/out/all." + type, fixture(target));
+        m_h->form.cbPlacePathAtTopOfEachFile = options.contains(QLatin1String("path"));
+        m_h->form.cbAddPageBrake = options.contains(QLatin1String("break"));
+        clsConversionOptions item = specialItem(50, in, out, typeOf(out));
+        item.lOriginalFileType = typeOf(in);
+
+        QVERIFY2(run(item) == 0, qPrintable(item.sErr));
+        QCOMPARE(item.sErr, QStringLiteral("Successfully Processed."));
+        paragraphs.replaceInStrings(QStringLiteral("{target}"), out).replaceInStrings(QStringLiteral("{input}"), in);
+        pages.replaceInStrings(QStringLiteral("{target}"), out).replaceInStrings(QStringLiteral("{input}"), in);
+        if (!paragraphs.isEmpty()) {
+            const QStringList readParagraphs = docxLines(asDocx(out));
+            QVERIFY2(readParagraphs == paragraphs,
+                     qPrintable("\n" + readParagraphs.join(u'\n') + "\n-- expected --\n" + paragraphs.join(u'\n')));
+        }
+        const QStringList readPages = pagesOf(out);
+        QVERIFY2(readPages == pages, qPrintable("\n" + readPages.join(u'\n') + "\n-- expected --\n" + pages.join(u'\n')));
+    }
+
+    // An input the office fails on while it copies it (here: the office
+    // ends) fails the item with the input named and the office's reason;
+    // the output stays as it was, or is not made.
+    void anInputThatCannotBeCopiedIsNamed_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("new output") << QString();
+        QTest::newRow("existing output") << "target.docx";
+    }
+
+    void anInputThatCannotBeCopiedIsNamed()
+    {
+        QFETCH(QString, target);
+        const QString folder = QStringLiteral("uncopied-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString in = write(folder + "/in/plain.docx", fixture(QStringLiteral("plain.docx")));
+        const QString out = path(folder + "/out/all.docx");
+        if (!target.isEmpty())
+            write(folder + "/out/all.docx", fixture(target));
+        const QByteArray before = testutil::readFile(out);
+
+        // The office is ended when the input is about to be copied, which
+        // comes right after the status bar's 50 percent.
+        const MainFormHooks kept = m_h->form.hooks;
+        OfficeEngine& office = m_h->engine.TextControls().Engine();
+        m_h->form.hooks.SetStatusPanelText = [&](int panel, const QString& text) {
+            kept.SetStatusPanelText(panel, text);
+            if (!text.contains(QLatin1String("50 Percent")))
+                return;
+            const pid_t pid = office.processId();
+            QVERIFY(pid > 0 && ::kill(pid, SIGKILL) == 0);
+            testutil::ProcessEntry entry;
+            QTRY_VERIFY_WITH_TIMEOUT(!testutil::readProcess(pid, entry) || entry.ended, 60000);
+        };
+        clsConversionOptions item = specialItem(50, in, out, filetype::Docx);
+        const int code = run(item);
+        m_h->form.hooks = kept;
+
+        QCOMPARE(code, -3);
+        const QString message =
+            " Unable to open input file. Check file format. Could be a sharing violation: (" + in + ") - ";
+        QVERIFY2(item.sErr.startsWith(message) && item.sErr.contains(QLatin1String("copying the document")),
+                 qPrintable(item.sErr));
+        QCOMPARE(testutil::readFile(out), before);
+        QCOMPARE(QFileInfo::exists(out), !target.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppendedDocuments)
+#include "test_appended_documents.moc"
