@@ -136,7 +136,11 @@ private slots:
         QTest::newRow("paths beginning with a slash") << QStringList{"/S", "/home/ann/a.doc"} << "S=/home/ann/a.doc";
         QTest::newRow("blank between slash and letter") << QStringList{"/", "S", "x.doc"} << "";
         QTest::newRow("help and digits") << QStringList{"/?", "/9", "v"} << "?=|9=v";
-        QTest::newRow("lone slash at the end") << QStringList{"/P", "/"} << "P=/";
+        // A "/" alone is a separator without a letter: it ends a value and
+        // is no value itself.
+        QTest::newRow("lone slash at the end") << QStringList{"/T", "o.png", "/"} << "T=o.png";
+        QTest::newRow("lone slash as the value") << QStringList{"/T", "/", "/P"} << "T=|P=";
+        QTest::newRow("words after a lone slash") << QStringList{"/T", "o.png", "/", "S", "x.doc", "/P"} << "T=o.png|P=";
         QTest::newRow("not a switch character") << QStringList{"/0", "/!", "/é"} << "";
     }
 
