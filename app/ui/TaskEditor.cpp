@@ -255,17 +255,24 @@ QWidget* TaskEditor::buildSpecialPanel()
 
     frameTargetFileSpecialized =
         named(new QGroupBox(QStringLiteral(" Select Target File(s)")), "frameTargetFileSpecialized");
-    auto* out = new QGridLayout(frameTargetFileSpecialized);
+    auto* out = new QVBoxLayout(frameTargetFileSpecialized);
     compact(out);
-    const PathRow output = addPathRow(out, 0, "cbTargetFileSpecialized", "cmdLaunchTargetSpecialized",
+    // The output path and its buttons hide as one, and their row with them:
+    // whatever shows or hides a button inside while "Save to Input folder"
+    // is ticked, none of them stands there alone.
+    frameTargetPathSpecialized = named(new QWidget, "frameTargetPathSpecialized");
+    auto* path = new QGridLayout(frameTargetPathSpecialized);
+    path->setContentsMargins(0, 0, 0, 0);
+    const PathRow output = addPathRow(path, 0, "cbTargetFileSpecialized", "cmdLaunchTargetSpecialized",
                                       "cmdSelectTargetFolderSpecialized", "cmdSelectTargetFileSpecialized");
     cbTargetFileSpecialized = output.path;
     cmdLaunchTargetSpecialized = output.launch;
     cmdSelectTargetFolderSpecialized = output.folder;
     cmdSelectTargetFileSpecialized = output.file;
+    out->addWidget(frameTargetPathSpecialized);
     cbSaveToOriginalFolderSpecialized =
         named(new QCheckBox(QStringLiteral("Save to Input folder")), "cbSaveToOriginalFolderSpecialized");
-    out->addWidget(cbSaveToOriginalFolderSpecialized, 1, 0, 1, 3, Qt::AlignLeft);
+    out->addWidget(cbSaveToOriginalFolderSpecialized, 0, Qt::AlignLeft);
     column->addWidget(frameTargetFileSpecialized);
 
     frameCommandLine = named(new QGroupBox(QStringLiteral(" Launch (Run) a program")), "frameCommandLine");
@@ -309,13 +316,18 @@ QWidget* TaskEditor::buildSpecialPanel()
     cbCharacter2 = listCombo("cbCharacter2");
     cmdAdvancedOptionsRexhound =
         named(new QPushButton(QStringLiteral("  Advanced Options")), "cmdAdvancedOptionsRexhound");
+    // Each caption stands before its box rather than over it, so that with
+    // a pattern's boxes shown too the panel fits over the task grid at the
+    // window's first size; each character list stays under its box.
     search->addWidget(label(QStringLiteral("Find:"), cbFindString), 0, 0);
-    search->addWidget(lblReplaceWithString, 0, 1);
-    search->addWidget(cbFindString, 1, 0);
-    search->addWidget(cbReplacementString, 1, 1);
-    search->addWidget(cbCharacter1, 2, 0, Qt::AlignRight);
-    search->addWidget(cbCharacter2, 2, 1, Qt::AlignRight);
-    search->addWidget(cmdAdvancedOptionsRexhound, 1, 2);
+    search->addWidget(cbFindString, 0, 1);
+    search->addWidget(lblReplaceWithString, 0, 2);
+    search->addWidget(cbReplacementString, 0, 3);
+    search->addWidget(cmdAdvancedOptionsRexhound, 0, 4);
+    search->addWidget(cbCharacter1, 1, 1, Qt::AlignRight);
+    search->addWidget(cbCharacter2, 1, 3, Qt::AlignRight);
+    search->setColumnStretch(1, 1);
+    search->setColumnStretch(3, 1);
     column->addWidget(frameSearchAndReplace);
 
     frameConcatenate = named(new QGroupBox(QStringLiteral(" Append")), "frameConcatenate");

@@ -64,6 +64,7 @@ public:
     QPushButton* cmdSelectSourceFolderSpecialized = nullptr;
     QPushButton* cmdSelectSourceFileSpecialized = nullptr;
     QGroupBox* frameTargetFileSpecialized = nullptr;
+    QWidget* frameTargetPathSpecialized = nullptr;   // the output path and its buttons
     QComboBox* cbTargetFileSpecialized = nullptr;
     QCheckBox* cbSaveToOriginalFolderSpecialized = nullptr;
     QPushButton* cmdLaunchTargetSpecialized = nullptr;

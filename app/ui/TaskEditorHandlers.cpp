@@ -330,6 +330,10 @@ void TaskEditor::RefreshFileFolderStandard()
 
 void TaskEditor::RefreshFileFolderConcatenate()
 {
+    // An append has one output, named here: a box it does not offer stays
+    // unticked, or its tick would put a folder's pattern in place of the
+    // path shown.
+    cbSaveToOriginalFolderSpecialized->setChecked(false);
     cbSaveToOriginalFolderSpecialized->hide();
     cbDoSubfoldersSpecialized->setVisible(cbOriginalFileSpecialized->currentText().contains(u'*'));
     cmdSelectSourceFileSpecialized->show();

@@ -264,12 +264,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("panel");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("input");
         for (const char* language : {"English", "French", "German", "Japanese"})
             for (const QSize size : {QSize(), QSize(1024, 700)})
                 for (int panel : kPanels)
-                    QTest::addRow("%s, %s at %s", language, qPrintable(panelName(panel)),
-                                  size.isValid() ? "1024x700" : "the first size")
-                        << QString::fromLatin1(language) << panel << size;
+                    for (const char* input : {"", "*.txt", "*.txt, saved beside"}) {
+                        // A pattern brings the rows of its boxes; launching has none.
+                        if (*input && panel == specialprocess::LaunchProgram)
+                            continue;
+                        QTest::addRow("%s, %s%s%s at %s", language, qPrintable(panelName(panel)),
+                                      *input ? " with " : "", input, size.isValid() ? "1024x700" : "the first size")
+                            << QString::fromLatin1(language) << panel << size << QString::fromLatin1(input);
+                    }
     }
 
     void everyPanelFits()
@@ -277,9 +283,20 @@ private slots:
         QFETCH(QString, language);
         QFETCH(int, panel);
         QFETCH(QSize, size);
+        QFETCH(QString, input);
         QVERIFY(WriteIniText(QStringLiteral("Language"), QStringLiteral("Language_Code"), language, m_user.settingsFile()));
         const int status = onPanel(panel, size, [&](frmMain& main) {
             QVERIFY(main.editor->isVisible());
+            if (!input.isEmpty()) {
+                TaskEditor& e = *main.editor;
+                const bool special = panel != kConversionPanel;
+                typeInto(special ? e.cbOriginalFileSpecialized : e.cbOriginalFile,
+                         m_user.path(QStringLiteral("in/*.txt")));
+                QCheckBox* beside = special ? e.cbSaveToOriginalFolderSpecialized : e.cbSaveToOriginalFolder;
+                if (input.endsWith(QLatin1String("beside")) && beside->isVisible())
+                    QTest::mouseClick(beside, Qt::LeftButton);
+                settle();
+            }
             // The window speaks the language.
             QCOMPARE(main.ts->tabText(1) == QLatin1String("Log"), language == QLatin1String("English"));
             QStringList faults;
@@ -391,6 +408,68 @@ private slots:
             QCOMPARE(grid.TextMatrix(1, todocol::Flags), QString());
             QCOMPARE(grid.TextMatrix(1, todocol::OutputType), QStringLiteral("3"));
             QCOMPARE(grid.TextMatrix(1, todocol::Output), m_user.path(QStringLiteral("out/*.tif")));
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // On the special-process panel, "Save to Input folder" hides the whole
+    // output row, whatever the editor does afterwards (the input typed
+    // again, another process chosen, a task's row shown): no button of it
+    // is left to pick an output that the task would not take. An append,
+    // which does not offer the box, shows its output row and keeps the
+    // output typed there.
+    void saveToInputFolderHidesTheSpecialOutputRow()
+    {
+        const int status = onPanel(specialprocess::RemoveEmptyLines, QSize(), [&](frmMain& main) {
+            TaskEditor& e = *main.editor;
+            const FlexGrid& grid = main.form().fgToDo;
+            const QList<QWidget*> row = {e.cbTargetFileSpecialized, e.cmdLaunchTargetSpecialized,
+                                         e.cmdSelectTargetFolderSpecialized, e.cmdSelectTargetFileSpecialized};
+            const auto shownOfRow = [&] {
+                settle();
+                QStringList shown;
+                for (QWidget* w : row)
+                    if (w->isVisible())
+                        shown << w->objectName();
+                QStringList faults;
+                findLayoutFaults(&e, faults);
+                return shown + faults;
+            };
+            typeInto(e.cbOriginalFileSpecialized, m_user.path(QStringLiteral("in/*.txt")));
+            QTest::mouseClick(e.cbSaveToOriginalFolderSpecialized, Qt::LeftButton);
+            QVERIFY(e.cbSaveToOriginalFolderSpecialized->isChecked());
+            QCOMPARE(shownOfRow(), QStringList());
+            // The input edited on, still a pattern.
+            QTest::keyClick(e.cbOriginalFileSpecialized->lineEdit(), Qt::Key_End);
+            QTest::keyClick(e.cbOriginalFileSpecialized->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClicks(e.cbOriginalFileSpecialized->lineEdit(), QStringLiteral("t"));
+            QCOMPARE(shownOfRow(), QStringList());
+            showPanel(e, specialprocess::SearchAndReplace);
+            QVERIFY(e.cbSaveToOriginalFolderSpecialized->isVisible());
+            QCOMPARE(shownOfRow(), QStringList());
+            typeInto(e.cbFindString, QStringLiteral("line"));
+            QTest::mouseClick(e.cmdAdd, Qt::LeftButton);
+            QCOMPARE(m_user.sink.shown, QStringList());
+            QCOMPARE(grid.TextMatrix(1, todocol::Output), m_user.path(QStringLiteral("in/*.TXT")));
+            QVERIFY(grid.TextMatrix(1, todocol::Flags).contains(u'G'));
+
+            showPanel(e, specialprocess::Append);
+            QVERIFY(!e.cbSaveToOriginalFolderSpecialized->isVisible());
+            QVERIFY(!e.cbSaveToOriginalFolderSpecialized->isChecked());
+            QCOMPARE(shownOfRow(), (QStringList{QStringLiteral("cbTargetFileSpecialized"),
+                                                QStringLiteral("cmdLaunchTargetSpecialized"),
+                                                QStringLiteral("cmdSelectTargetFileSpecialized")}));
+            typeInto(e.cbTargetFileSpecialized, m_user.path(QStringLiteral("out/all.txt")));
+            QTest::mouseClick(e.cmdAdd, Qt::LeftButton);
+            QCOMPARE(m_user.sink.shown, QStringList());
+            QCOMPARE(grid.TextMatrix(2, todocol::Output), m_user.path(QStringLiteral("out/all.txt")));
+            QVERIFY(!grid.TextMatrix(2, todocol::Flags).contains(u'G'));
+
+            clickRow(main.fgToDo, 1);
+            QVERIFY(e.cbSaveToOriginalFolderSpecialized->isChecked());
+            QCOMPARE(shownOfRow(), QStringList());
+            clickRow(main.fgToDo, 2);
+            QCOMPARE(shownOfRow().size(), 3);
         });
         QCOMPARE(status, 0);
     }
