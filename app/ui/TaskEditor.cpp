@@ -343,11 +343,15 @@ QWidget* TaskEditor::buildSpecialPanel()
     return frameSpecializedAction;
 }
 
-void TaskEditor::setEditable(bool editable)
+void TaskEditor::setEditable(bool editable, const QString& whyNot)
 {
     for (QWidget* part : {static_cast<QWidget*>(rbActionToDo[0]), static_cast<QWidget*>(rbActionToDo[1]),
-                          m_conversionPanel, frameSpecializedAction})
+                          m_conversionPanel, frameSpecializedAction}) {
         part->setEnabled(editable);
+        part->setToolTip(editable ? QString() : whyNot);
+    }
+    for (QPushButton* button : {cmdAdd, cmdRemove, cmdUpdate})
+        button->setToolTip(editable ? QString() : whyNot);
 }
 
 QComboBox* TaskEditor::comboOfList(const QString& listName) const

@@ -134,9 +134,10 @@ public:
 
     // Marks the edited task changed (nothing while events are silenced).
     void MarkTaskChanged();
-    // Whether the choice and the panels take edits; the command buttons
-    // follow the command state on their own.
-    void setEditable(bool editable);
+    // Whether the choice and the panels take edits, and why not (shown as
+    // their tip, and the command buttons'); the command buttons follow the
+    // command state on their own.
+    void setEditable(bool editable, const QString& whyNot = QString());
     // Everything of the editor that goes into a task row, to tell whether
     // the editor still holds the task it was filled with.
     QStringList shownTaskState() const;

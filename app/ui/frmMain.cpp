@@ -152,8 +152,8 @@ void frmMain::buildWidgets()
     connect(ts, &QTabWidget::currentChanged, this, [this] { ts_Click(); });
 
     connect(fgToDo, &FlexGridView::rowEntered, this, [this] { fgToDo_EnterCell(); });
-    connect(fgToDo, &FlexGridView::moveUpKey, this, [this] { MoveTask(Move::Up); });
-    connect(fgToDo, &FlexGridView::moveDownKey, this, [this] { MoveTask(Move::Down); });
+    connect(fgToDo, &FlexGridView::moveUpKey, this, unlessScheduled([this] { MoveTask(Move::Up); }));
+    connect(fgToDo, &FlexGridView::moveDownKey, this, unlessScheduled([this] { MoveTask(Move::Down); }));
     connect(fgToDo, &QAbstractItemView::doubleClicked, this, [this] { fgToDo_DblClick(); });
     fgToDo->leaveRow = [this](int) { return fgToDo_LeaveCell(); };
     connect(fgToDo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -352,10 +352,36 @@ bool frmMain::bPauseEnabled() const
     return m_state.keyPause;
 }
 
+bool frmMain::scheduleActive() const
+{
+    return m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
+}
+
+QString frmMain::ScheduleWaitText()
+{
+    return Translate(QStringLiteral(
+        "The tasks cannot be changed while a schedule is active: each run reloads the job file. Pause ends the schedule."));
+}
+
+bool frmMain::waitsForSchedule()
+{
+    if (!scheduleActive())
+        return false;
+    m_frame.ShowStatusMessage(ScheduleWaitText());
+    return true;
+}
+
+std::function<void()> frmMain::unlessScheduled(std::function<void()> command)
+{
+    return [this, command = std::move(command)] {
+        if (!waitsForSchedule())
+            command();
+    };
+}
+
 void frmMain::UpdateMenuToolbar()
 {
-    const bool scheduled = m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
-    CommandFacts facts = FactsOfForm(m_form, m_engine.lResumeFileIndex, selectedTab(), scheduled);
+    CommandFacts facts = FactsOfForm(m_form, m_engine.lResumeFileIndex, selectedTab(), scheduleActive());
     // Update is offered while the editor differs from its task, not merely
     // since it was last touched, and only while that task is still there.
     facts.bCurrentActionItemDirty = editorHoldsEdit() && editorRow() != 0;
@@ -411,7 +437,10 @@ void frmMain::applyCommandState(const CommandState& s)
         item->setEnabled(s.moveCommands);
     }
 
-    editor->setEditable(s.taskEditor);
+    // What waits for a schedule says why where the user meets it.
+    const QString why = s.taskEditor ? QString() : ScheduleWaitText();
+    editor->setEditable(s.taskEditor, why);
+    fgToDo->setToolTip(why);
     editor->cmdUpdate->setEnabled(s.cmdUpdate);
     editor->cmdRemove->setEnabled(s.cmdRemove);
     editor->cmdAdd->setEnabled(s.cmdAdd);
@@ -464,8 +493,7 @@ void frmMain::fgToDo_EnterCell()
     SelectWholeGridRow(m_form.fgToDo);
     // While a schedule is active the editor shows tasks but takes no edit;
     // one it holds from before stays in it.
-    const bool scheduled = m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
-    if (!(scheduled && editorHoldsEdit()))
+    if (!(scheduleActive() && editorHoldsEdit()))
         showRowInEditor();
     UpdateMenuToolbar();
     SelectWholeGridRow(m_form.fgToDo);

@@ -119,9 +119,16 @@ public:
     void ConversionJobPause();
     void ConversionJobRewind();
 
-    // Task moves (refused while a job runs or loads).
+    // Task moves (refused while a job runs or loads, and while a schedule
+    // is active).
     enum class Move { Up, Down, First, Last };
     void MoveTask(Move move);
+
+    // True while a schedule is active.
+    bool scheduleActive() const;
+    // What the window says of a change of the task list that waits for the
+    // schedule to end.
+    static QString ScheduleWaitText();
 
     // Task list editing: the editor's task added at the end of the job
     // (True when a row was added), written back into the selected row
@@ -207,6 +214,13 @@ private:
     // and not back to what it was filled with.
     bool editorHoldsEdit() const;
     void applyCommandState(const CommandState& state);
+    // Whether a command that changes the task list (add, update, delete,
+    // move, new, open, rewind) must wait: while a schedule is active each
+    // run reloads the job file and would put the change back. When it
+    // waits, the status bar says why.
+    bool waitsForSchedule();
+    // `command` as the user gives it: nothing while it waits for a schedule.
+    std::function<void()> unlessScheduled(std::function<void()> command);
     void setCaption(const QString& caption);
     void addToRecentJobs(const QString& path);
     void openWebPage(const QString& address);

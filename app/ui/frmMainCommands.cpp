@@ -98,12 +98,14 @@ void frmMain::buildMenus()
         if (toolbarButton(QStringLiteral("keyAdd"))->isEnabled() && m_form.AddFileToConvertGUI())
             fgToDo->setFocus();
     };
-    auto cmdRemove = [this] {
+    auto cmdRemove = unlessScheduled([this] {
         if (!toolbarButton(QStringLiteral("keyRemove"))->isEnabled())
             return;
         RemoveActionItem();
         fgToDo->setFocus();
-    };
+    });
+    auto cmdUpdate = unlessScheduled([this] { ConversionJobUpdate(); });
+    auto move = [this](Move direction) { return unlessScheduled([this, direction] { MoveTask(direction); }); };
 
     menus = new QMenuBar(this);
     menus->setObjectName(QStringLiteral("frmMainMenus"));
@@ -111,9 +113,9 @@ void frmMain::buildMenus()
     mnuFile = menus->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     addMenuItem(mnuFile, "mnuNewConversionJob", "&New Conversion Job", QKeySequence(Qt::CTRL | Qt::Key_N),
-                [this] { ConversionJobNew(); });
+                unlessScheduled([this] { ConversionJobNew(); }));
     addMenuItem(mnuFile, "mnuOpenConversionJob", "&Open Conversion Job", QKeySequence(Qt::CTRL | Qt::Key_O),
-                [this] { ConversionJobOpen(); });
+                unlessScheduled([this] { ConversionJobOpen(); }));
     addMenuItem(mnuFile, "mnuSaveConversionJob", "Save Conversion Job", QKeySequence(Qt::CTRL | Qt::Key_S),
                 [this] { ConversionJobSave(); });
     addMenuItem(mnuFile, "mnuSaveConversionJobAs", "Save Conversion Job &As..", {}, [this] { ConversionJobSaveAs(); });
@@ -127,22 +129,24 @@ void frmMain::buildMenus()
     addMenuItem(mnuFile, "mnuFolioshiftOptions", "Options", {}, command(commands.ShowProgramOptions));
     separator(mnuFile, "languageSeparatorBottom");
     QAction* mruBottom = separator(mnuFile, "MRUSeparatorBottom");
-    m_mnuMRU = std::make_unique<MRUMenu>(mnuFile, mruBottom, [this](int index) { mnuMRU_Click(index); });
+    m_mnuMRU = std::make_unique<MRUMenu>(mnuFile, mruBottom, [this](int index) {
+        if (!waitsForSchedule())
+            mnuMRU_Click(index);
+    });
     addMenuItem(mnuFile, "mnuExit", "E&xit", {}, [this] { m_frame.mnuExit_Click(); });
 
     mnuConversion = menus->addMenu(QStringLiteral("C&onversion"));
     mnuConversion->setObjectName(QStringLiteral("mnuConversion"));
     addMenuItem(mnuConversion, "mnuAddConversionJob", "&Add Conversion Job", {}, cmdAdd);
     addMenuItem(mnuConversion, "mnuRemoveConversionJob", "&Delete Conversion Job", {}, cmdRemove);
-    addMenuItem(mnuConversion, "mnuUpdateConversionJob", "&Update Conversion Job", {},
-                [this] { ConversionJobUpdate(); });
+    addMenuItem(mnuConversion, "mnuUpdateConversionJob", "&Update Conversion Job", {}, cmdUpdate);
     mnuMoveConversionTask = mnuConversion->addMenu(QStringLiteral("&Move Conversion Task"));
     mnuMoveConversionTask->setObjectName(QStringLiteral("mnuMoveConversionTask"));
     // The "(Ctrl+U)" and "(Ctrl+D)" are captions only: the task grid takes those keys.
-    addMenuItem(mnuMoveConversionTask, "mnuMoveUp", "Move Up (Ctrl+U)", {}, [this] { MoveTask(Move::Up); });
-    addMenuItem(mnuMoveConversionTask, "mnuMoveDown", "Move Down (Ctrl+D)", {}, [this] { MoveTask(Move::Down); });
-    addMenuItem(mnuMoveConversionTask, "mnuMoveFirst", "Move to First", {}, [this] { MoveTask(Move::First); });
-    addMenuItem(mnuMoveConversionTask, "mnuMoveLast", "Move To Last", {}, [this] { MoveTask(Move::Last); });
+    addMenuItem(mnuMoveConversionTask, "mnuMoveUp", "Move Up (Ctrl+U)", {}, move(Move::Up));
+    addMenuItem(mnuMoveConversionTask, "mnuMoveDown", "Move Down (Ctrl+D)", {}, move(Move::Down));
+    addMenuItem(mnuMoveConversionTask, "mnuMoveFirst", "Move to First", {}, move(Move::First));
+    addMenuItem(mnuMoveConversionTask, "mnuMoveLast", "Move To Last", {}, move(Move::Last));
     separator(mnuMoveConversionTask, "mnuDash1234");
     separator(mnuConversion, "mnuSeperator10");
     addMenuItem(mnuConversion, "mnuBeginConversionJob", "&Begin Conversion Job", QKeySequence(Qt::Key_F5),
@@ -150,7 +154,7 @@ void frmMain::buildMenus()
     addMenuItem(mnuConversion, "mnuPause", "&Pause Conversion Job", QKeySequence(Qt::Key_F9),
                 [this] { ConversionJobPause(); });
     addMenuItem(mnuConversion, "mnuRewindConversionJob", "&Rewind Conversion Job", QKeySequence(Qt::Key_F4),
-                [this] { ConversionJobRewind(); });
+                unlessScheduled([this] { ConversionJobRewind(); }));
     addMenuItem(mnuConversion, "mnuScheduleConversionJob", "Schedule a Conversion Job", QKeySequence(Qt::Key_F8),
                 command(commands.ShowScheduler));
     separator(mnuConversion, "mnuDash33")->setVisible(false);
@@ -178,10 +182,10 @@ void frmMain::buildMenus()
 
     mnuPopup = new QMenu(QStringLiteral("Popup"), this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
-    addMenuItem(mnuPopup, "mnuPopupMoveUp", "Move Up (Ctrl+U)", {}, [this] { MoveTask(Move::Up); });
-    addMenuItem(mnuPopup, "mnuPopupMoveDown", "Move Down (Ctrl+D)", {}, [this] { MoveTask(Move::Down); });
-    addMenuItem(mnuPopup, "mnuPopupMoveFirst", "Move to First", {}, [this] { MoveTask(Move::First); });
-    addMenuItem(mnuPopup, "mnuPopupMoveLast", "Move To Last", {}, [this] { MoveTask(Move::Last); });
+    addMenuItem(mnuPopup, "mnuPopupMoveUp", "Move Up (Ctrl+U)", {}, move(Move::Up));
+    addMenuItem(mnuPopup, "mnuPopupMoveDown", "Move Down (Ctrl+D)", {}, move(Move::Down));
+    addMenuItem(mnuPopup, "mnuPopupMoveFirst", "Move to First", {}, move(Move::First));
+    addMenuItem(mnuPopup, "mnuPopupMoveLast", "Move To Last", {}, move(Move::Last));
     separator(mnuPopup, "mnuDash22");
     addMenuItem(mnuPopup, "mnuPopupDelete", "&Delete", {}, cmdRemove);
 
@@ -194,7 +198,7 @@ void frmMain::buildMenus()
     // Del in the task grid, as the Delete button's tip says.
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), fgToDo, nullptr, nullptr, Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, cmdRemove);
-    connect(editor->cmdUpdate, &QPushButton::clicked, this, [this] { ConversionJobUpdate(); });
+    connect(editor->cmdUpdate, &QPushButton::clicked, this, cmdUpdate);
     connect(editor->cmdPause, &QPushButton::clicked, this, [this] { ConversionJobPause(); });
 }
 
@@ -211,21 +215,22 @@ void frmMain::buildToolbar()
     };
     const Button buttons[] = {
         {"keyNew", "New", "Create a new conversion job", themed("document-new", QStyle::SP_FileIcon, st),
-         [this] { ConversionJobNew(); }},
+         unlessScheduled([this] { ConversionJobNew(); })},
         {"keyOpen", "Open", "", themed("document-open", QStyle::SP_DialogOpenButton, st),
-         [this] { ConversionJobOpen(); }},
+         unlessScheduled([this] { ConversionJobOpen(); })},
         {nullptr, nullptr, nullptr, {}, {}},
         {"keyAdd", "&Add", "Add a conversion Task", QIcon::fromTheme(QStringLiteral("list-add"), plusIcon(Qt::darkGreen)),
          [this] { m_form.AddFileToConvertGUI(); }},
         {"keyRemove", "&Delete", "Remove currently selected conversion Task (Del)",
          themed("list-remove", QStyle::SP_TrashIcon, st),
-         [this] { RemoveActionItem(); }},
+         unlessScheduled([this] { RemoveActionItem(); })},
         {"keyUpdate", "&Update", "Update currently selected conversion task",
          themed("view-refresh", QStyle::SP_BrowserReload, st),
-         [this] { ConversionJobUpdate(); }},
+         unlessScheduled([this] { ConversionJobUpdate(); })},
         {nullptr, nullptr, nullptr, {}, {}},
         {"keyRewind", "Rewind", "Rewind to the first conversion task",
-         themed("media-skip-backward", QStyle::SP_MediaSkipBackward, st), [this] { ConversionJobRewind(); }},
+         themed("media-skip-backward", QStyle::SP_MediaSkipBackward, st),
+         unlessScheduled([this] { ConversionJobRewind(); })},
         {"keyConvert", "Convert", "Begin Conversion (F5)", themed("media-playback-start", QStyle::SP_MediaPlay, st),
          [this] { ConversionJobBegin(); }},
         {"keyPause", "&Pause", "Pause conversion process", themed("media-playback-pause", QStyle::SP_MediaPause, st),
@@ -262,7 +267,7 @@ void frmMain::buildToolbar()
     connect(m_dropDownEntries.value(QStringLiteral("KeySaveAs")), &QAction::triggered, this,
             [this] { ConversionJobSaveAs(); });
     connect(m_dropDownEntries.value(QStringLiteral("KeyOpen")), &QAction::triggered, this,
-            [this] { ConversionJobOpen(); });
+            unlessScheduled([this] { ConversionJobOpen(); }));
     connect(m_dropDownEntries.value(QStringLiteral("KeySaveLogAsConversionJob")), &QAction::triggered, this,
             [this] { SaveLogAsConversionJob(); });
     for (const char* key : {"KeySave", "KeySaveAs", "KeySaveLogAsConversionJob"})
@@ -499,8 +504,9 @@ void frmMain::clearRunStatus()
 
 void frmMain::MoveTask(Move move)
 {
-    // Rows must not change under a run or a load.
-    if (m_form.bRunning || m_form.bLoadingJobFile)
+    // Rows must not change under a run or a load, nor while a schedule's
+    // next run would put them back.
+    if (m_form.bRunning || m_form.bLoadingJobFile || waitsForSchedule())
         return;
     FlexGrid& grid = m_form.fgToDo;
     int target = 0;

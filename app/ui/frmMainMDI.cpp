@@ -218,6 +218,12 @@ void frmMainMDI::SetStatusPanelText(int panel, const QString& text)
         label->setToolTip(text);
 }
 
+void frmMainMDI::ShowStatusMessage(const QString& text)
+{
+    // Long enough to be read; the panels come back after it.
+    statusBar()->showMessage(text, 15000);
+}
+
 QString frmMainMDI::statusPanelText(int panel) const
 {
     const QLabel* label = m_panels.value(panel);

@@ -69,6 +69,8 @@ public:
 
     // Status-bar panels by number.
     void SetStatusPanelText(int panel, const QString& text);
+    // A passing message over the panels, such as why a command waits.
+    void ShowStatusMessage(const QString& text);
     QString statusPanelText(int panel) const;
     // 0: no picture; 9: the end-of-run picture; 10: the blinker's other
     // one; 11 and 12: the same two for a run in which `failed` items failed,

@@ -63,6 +63,9 @@ bool frmMain::collectValidatedTask(clsConversionOptions& options)
 
 bool frmMain::AddFileToConvertGUI()
 {
+    // Also when a save would add the editor's task to an empty job.
+    if (waitsForSchedule())
+        return false;
     try {
         clsConversionOptions options;
         // A refused task leaves the job as it was, with nothing to save.
@@ -173,8 +176,7 @@ bool frmMain::bCheckToUpdateDirtyConversionItem()
 {
     // A run, or a schedule that opens and runs its job unattended, asks
     // nothing: an edit the editor holds stays there.
-    const bool scheduled = m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
-    if (scheduled || m_form.bRunning)
+    if (scheduleActive() || m_form.bRunning)
         return true;
     return askToKeepEditorChange();
 }
@@ -209,8 +211,7 @@ bool frmMain::askToKeepEditorChange()
 
 bool frmMain::bCheckToZeroConversionItems()
 {
-    const bool scheduled = m_engine.hooks.bSchedularEnabled && m_engine.hooks.bSchedularEnabled();
-    if (!isVisible() || scheduled || m_form.bRunning)
+    if (!isVisible() || scheduleActive() || m_form.bRunning)
         return false;
     if (m_form.fgToDo.Rows() == 2)
         return !AddFileToConvertGUI();

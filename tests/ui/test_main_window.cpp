@@ -18,6 +18,7 @@
 #include "ui/TaskEditor.h"
 #include "ui/frmMain.h"
 #include "ui/frmMainMDI.h"
+#include "PersonAtWindow.h"
 #include "TestUtil.h"
 #include "MainWindowRun.h"
 #include "WindowTestDoubles.h"
@@ -36,6 +37,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -877,6 +879,84 @@ private slots:
             QCOMPARE(frame.caption(), kProductName);
             QVERIFY(button(main, "keyConvert")->isEnabled());
             QVERIFY(scheduler.cmdStartTimer->isEnabled());
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // While a schedule is active, whose next run reloads the job file, no
+    // command changes the task list: the keys (Ctrl+U, Ctrl+D, Del) do
+    // nothing and the status bar says why, the menus and buttons are greyed
+    // with the reason as their tip. Once Pause has ended the schedule the
+    // same keys move and remove tasks again.
+    void theTaskListWaitsWhileAScheduleIsActive()
+    {
+        const QString pdf = testutil::corpusFile(QStringLiteral("pdf/minimal-document.pdf"));
+        QByteArray lines;
+        for (int n = 1; n <= 3; ++n)
+            lines += pdfTaskLine(n, QStringLiteral("*"), 72, pdf, userPath(QStringLiteral("out/waits-%1.png").arg(n)));
+        const QString job = writeJob(QStringLiteral("waits.KRJ"), lines);
+        const int status = withWindow({}, [&](frmMainMDI& frame) {
+            frmMain& main = *frame.mainForm();
+            QVERIFY(openWithTheKeyboard(frame, job));
+            const FlexGrid& grid = main.form().fgToDo;
+            const auto inputs = [&] {
+                QStringList texts;
+                for (int row = 1; row <= grid.Rows() - 2; ++row)
+                    texts << QFileInfo(grid.TextMatrix(row, todocol::Output)).fileName();
+                return texts;
+            };
+            const QStringList order = inputs();
+            QCOMPARE(order.size(), 3);
+            clickRow(main.fgToDo, 2);
+
+            SchedulerModel& schedule = main.frmSched()->model();
+            QTimer::singleShot(0, main.frmSched(), [&] {
+                main.frmSched()->optTimeBased->click();
+                main.frmSched()->txtHours->setText(QStringLiteral("1"));
+                main.frmSched()->cbScheduledJobFile->setEditText(job);
+                main.frmSched()->cmdStartTimer->click();
+                main.frmSched()->cmdDone->click();
+            });
+            main.menuItem(QStringLiteral("mnuScheduleConversionJob"))->trigger();
+            QVERIFY(schedule.Timer1Enabled());
+            // The window has the keyboard again, as after closing a dialog.
+            frame.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+            const QString why = frmMain::ScheduleWaitText();
+            for (const auto& [key, modifiers] :
+                 {std::pair{Qt::Key_D, Qt::ControlModifier}, std::pair{Qt::Key_U, Qt::ControlModifier},
+                  std::pair{Qt::Key_Delete, Qt::NoModifier}}) {
+                frame.statusBar()->clearMessage();
+                main.fgToDo->setFocus();
+                QTest::keyClick(main.fgToDo, key, modifiers);
+                QCOMPARE(inputs(), order);
+                QCOMPARE(frame.statusBar()->currentMessage(), why);
+            }
+            for (const char* name : {"mnuNewConversionJob", "mnuOpenConversionJob", "mnuAddConversionJob",
+                                     "mnuRemoveConversionJob", "mnuUpdateConversionJob", "mnuRewindConversionJob",
+                                     "mnuMoveUp", "mnuMoveDown", "mnuMoveFirst", "mnuMoveLast", "mnuPopupMoveUp",
+                                     "mnuPopupMoveDown", "mnuPopupMoveFirst", "mnuPopupMoveLast", "mnuPopupDelete"})
+                QVERIFY2(!main.menuItem(QString::fromLatin1(name))->isEnabled(), name);
+            for (const char* key : {"keyNew", "keyOpen", "keyAdd", "keyRemove", "keyUpdate", "keyRewind"})
+                QVERIFY2(!button(main, key)->isEnabled(), key);
+            for (QWidget* w : {static_cast<QWidget*>(main.fgToDo), static_cast<QWidget*>(main.editor->cmdAdd),
+                               static_cast<QWidget*>(main.editor->cmdRemove),
+                               static_cast<QWidget*>(main.editor->frameSpecializedAction)})
+                QCOMPARE(w->toolTip(), why);
+            // A save that would add the editor's task to an empty job waits too.
+            QVERIFY(!main.AddFileToConvertGUI());
+            QCOMPARE(inputs(), order);
+
+            main.ConversionJobPause();
+            QVERIFY(!schedule.Timer1Enabled());
+            QCOMPARE(main.fgToDo->toolTip(), QString());
+            main.fgToDo->setFocus();
+            QTest::keyClick(main.fgToDo, Qt::Key_D, Qt::ControlModifier);
+            QCOMPARE(inputs(), (QStringList{order[0], order[2], order[1]}));
+            QTest::keyClick(main.fgToDo, Qt::Key_Delete);
+            QCOMPARE(inputs(), (QStringList{order[0], order[2]}));
+            main.form().bAskToSaveKRJFileBeforeExit = false;
         });
         QCOMPARE(status, 0);
     }
