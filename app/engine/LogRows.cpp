@@ -158,7 +158,8 @@ QString StatusWithoutInput(const QString& status, const QString& input)
             continue;
         }
         // "...for the Input File: <input>" before " - <reason>" or the end
-        // loses its colon as well.
+        // loses its colon as well, and "<reason> - <input>" at the end its
+        // dash.
         start = blanks;
         qsizetype after = end;
         while (after < text.size() && isBlank(text.at(after)))
@@ -166,6 +167,9 @@ QString StatusWithoutInput(const QString& status, const QString& input)
         const bool reasonFollows = after >= text.size() || text.mid(after, 2) == QLatin1String("- ");
         if (start > 0 && text.at(start - 1) == u':' && reasonFollows)
             --start;
+        else if (start > 1 && text.at(start - 1) == u'-' && isBlank(text.at(start - 2)) && after >= text.size())
+            for (start -= 1; start > 0 && isBlank(text.at(start - 1));)
+                --start;
         text.remove(start, end - start);
         if (start == 0)
             while (!text.isEmpty() && (isBlank(text.at(0)) || text.at(0) == u':'))
@@ -173,6 +177,21 @@ QString StatusWithoutInput(const QString& status, const QString& input)
         from = start;
     }
     return text;
+}
+
+QString StatusNamingInput(const QString& status, const QString& input)
+{
+    if (input.isEmpty() || StatusWithoutInput(status, input) != status)
+        return status;
+    // Not TextWithReason: the path stays as it is, blanks at its ends
+    // included, so that the command line's line still finds it.
+    return status.isEmpty() ? input : status + QStringLiteral(" - ") + input;
+}
+
+QString LogRowLine(const FlexGrid& log, int lRow)
+{
+    const QString input = log.TextMatrix(lRow, todocol::Input);
+    return StatusWithoutInput(log.TextMatrix(lRow, todocol::Status), input) + QStringLiteral(" - ") + input;
 }
 
 void LogConversionError(MainFormState& form, int lJobNumber, clsConversionOptions& record)
@@ -186,10 +205,12 @@ void LogConversionError(MainFormState& form, int lJobNumber, clsConversionOption
     if (!G_bCommandLineMode && !G_bAutomationMode) {
         record.sErr.replace(u'\n', u' ');
         record.sErr.replace(u'\r', u' ');
+        // The window shows no input cell: the reason names the input.
+        record.sErr = StatusNamingInput(record.sErr, record.sOriginalFile);
     }
     const QString flags = form.fgToDo.TextMatrix(lJobNumber % kSliceRows, todocol::Flags);
     fillTaskColumns(cells, record, flags, lJobNumber);
-    cells[todocol::Status] = StatusWithoutInput(record.sErr, record.sOriginalFile);
+    cells[todocol::Status] = record.sErr;
     appendLogRow(form, cells, true);
 }
 
@@ -201,6 +222,9 @@ void LogExitCode(MainFormState& form, int lJobNumber, clsConversionOptions& reco
         Translate(QStringLiteral("Exit Code: ")) + QString::number(record.lCommandLineExitCode);
     if (!note.isEmpty())
         cells[todocol::Status] += QStringLiteral("  ") + note;
+    // The window names the program, as it names a failed item's input.
+    if (!G_bCommandLineMode && !G_bAutomationMode)
+        cells[todocol::Status] = StatusNamingInput(cells[todocol::Status], record.sOriginalFile);
     appendLogRow(form, cells, record.lCommandLineExitCode != 0);
 }
 

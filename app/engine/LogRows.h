@@ -14,22 +14,34 @@ class MainFormState;
 inline const QString kPassMark = QStringLiteral("+");
 inline const QString kFailMark = QStringLiteral("-");
 
-// Appends the log row of a failed item, marked "-". Outside command-line
-// and automation mode every CR and LF of the record's sErr becomes a blank
-// (in the record too), so the message shows as one line in the window. The
-// row names the input in its input cell, and the command line's line after
-// the status: the status cell leaves it out (StatusWithoutInput).
+// Appends the log row of a failed item, marked "-"; its status is the
+// record's sErr. Outside command-line and automation mode, where the window
+// shows the status and not the input cell, every CR and LF of sErr becomes
+// a blank and a reason that does not name its input gets it after " - "
+// (StatusNamingInput), in the record too: the window names each failed
+// input, in the log and in the status bar. The command line's line names
+// the input once, after the status without it (LogRowLine).
 void LogConversionError(MainFormState& form, int lJobNumber, clsConversionOptions& record);
 
 // `status` without its mentions of `input` (the whole path, not a part of a
 // longer one), each with the blanks before it and a colon that would be
-// left hanging before the " - " of a reason.
+// left hanging before the " - " of a reason, or the " - " it follows at
+// the end.
 QString StatusWithoutInput(const QString& status, const QString& input);
 
+// `status` as it is when it names `input` (as StatusWithoutInput finds a
+// mention), else followed by " - " and the input.
+QString StatusNamingInput(const QString& status, const QString& input);
+
+// A log row as one line: its status without its input, " - " and the
+// input, as the command line's log writes it.
+QString LogRowLine(const FlexGrid& log, int lRow);
+
 // Appends the log row of a launched program: its status is "Exit Code: "
-// and the program's exit code, followed by `note` when there is one. The
-// row is marked "-" when that code is not 0 and "+" otherwise, so only a
-// failed launch counts as a failure.
+// and the program's exit code, followed by `note` when there is one (and
+// in the window by the program, as StatusNamingInput gives it). The row is
+// marked "-" when that code is not 0 and "+" otherwise, so only a failed
+// launch counts as a failure.
 void LogExitCode(MainFormState& form, int lJobNumber, clsConversionOptions& record, const QString& note = QString());
 
 // Appends a log row that reports no failure, marked "+": the record's task

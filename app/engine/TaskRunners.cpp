@@ -538,13 +538,14 @@ int PerformBlockSpecialized(JobEngine& engine, int lJobNumber, clsConversionOpti
             showProgressBefore(engine, file, i, n);
             code = runItem(engine.performSpecialProcessItem, item);
         }
-        if (item.lErr != 0)
-            takeItemFailure(task, item);
         if (append)
             showProgressBefore(engine, file, i, n);
         engine.ShowElapsed();
         if (code != 0)
             LogConversionError(form, lJobNumber, item);
+        // After the log row, whose reason the task's failure then is.
+        if (item.lErr != 0)
+            takeItemFailure(task, item);
         return code;
     });
     engine.lResumeFileIndex = walk.stoppedAt;

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -40,11 +41,32 @@ void logScheduledJobFailure(MainFormState& form, const QString& path, const QStr
     clsConversionOptions record = jobFileTask(path);
     record.lErr = specialcode::InputNotLoaded;   // as a reload that cannot read its job file
     record.sErr = message;
+    // The row's reason names the job file (the log adds it when the
+    // message did not), and so the status bar.
     LogConversionError(form, 0, record);
     form.SetStatusPanelText(statuspanel::Status, QStringLiteral("!!! ") + Translate(QStringLiteral("Error"))
-                                                     + QStringLiteral(":  ") + record.sErr + QStringLiteral(": ")
-                                                     + path);
+                                                     + QStringLiteral(":  ") + record.sErr);
     form.UpdateMenuToolbar();
+}
+
+// The texts of the boxes a load would have shown, as one line: paragraphs
+// joined by " - ", except that a paragraph ending in a colon runs on into
+// the next (the file it introduces).
+QString boxesAsOneLine(const QStringList& texts)
+{
+    QString line;
+    for (const QString& text : texts) {
+        const QStringList paragraphs = text.split(QRegularExpression(QStringLiteral("(\\r?\\n){2,}")), Qt::SkipEmptyParts);
+        for (const QString& paragraph : paragraphs) {
+            const QString part = paragraph.simplified();
+            if (part.isEmpty())
+                continue;
+            if (!line.isEmpty())
+                line += line.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral(" - ");
+            line += part;
+        }
+    }
+    return line;
 }
 
 QString recoveryNote(const QString& path)
@@ -150,10 +172,7 @@ ScheduledRunResult RunScheduledJob(JobEngine& engine, const QString& strTimerFil
             nameRecovery(false);
             return ScheduledRunResult::JobFileMissing;
         }
-        QString reason = messages.join(u' ');
-        reason.replace(u'\n', u' ');
-        reason.replace(u'\r', u' ');
-        logScheduledJobFailure(form, expanded, reason.simplified());
+        logScheduledJobFailure(form, expanded, boxesAsOneLine(messages));
         nameRecovery(false);
         return ScheduledRunResult::JobFileUnreadable;
     }

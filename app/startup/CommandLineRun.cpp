@@ -177,8 +177,7 @@ int run(JobEngine& engine, clsConversionOptions& options, const StartupHooks& ho
     QStringList outcome;
     const QString jobNumber = Translate(QStringLiteral("Job # "));
     for (int r = 1; r <= grid.Rows() - 2; ++r)
-        outcome << jobNumber + grid.TextMatrix(r, todocol::Number) + QStringLiteral("  ")
-                       + grid.TextMatrix(r, todocol::Status) + QStringLiteral(" - ") + grid.TextMatrix(r, todocol::Input);
+        outcome << jobNumber + grid.TextMatrix(r, todocol::Number) + QStringLiteral("  ") + LogRowLine(grid, r);
     if (stopSignal != 0)
         outcome << Translate(QStringLiteral("The run was stopped by a signal before the job was complete:")) + u' '
                        + QLatin1String(StopSignalName(stopSignal));

@@ -335,7 +335,8 @@ private slots:
         ConversionJobBegin(h.engine);
         QCOMPARE(h.passMarks(), (QStringList{"+", "-", "+"}));
         QCOMPARE(h.logRows(), 1);
-        QCOMPARE(h.panels[statuspanel::Status], QStringLiteral("!!! Error:  Unable to open the input file."));
+        // The status bar names the input that failed, as its log row does.
+        QCOMPARE(h.panels[statuspanel::Status], QStringLiteral("!!! Error:  Unable to open the input file. - /in/b"));
     }
 
     void pauseAfterATaskFinishedMarksItAndStops()

@@ -224,7 +224,8 @@ private slots:
 
         QCOMPARE(items.calls.size(), 10);
         QCOMPARE(task.lErr, -14);
-        QCOMPARE(task.sErr, QStringLiteral("image failed"));
+        // The reason names the input it failed on, as the window shows it.
+        QCOMPARE(task.sErr, QStringLiteral("image failed - ") + tree.at("@/in/f09.pdf"));
         QCOMPARE(h.logRows(), 3);
         const FlexGrid& log = h.form.fgLog;
         QCOMPARE(log.TextMatrix(2, todocol::Input), tree.at("@/in/f05.pdf"));
@@ -232,7 +233,7 @@ private slots:
         QCOMPARE(log.TextMatrix(2, todocol::Number), QStringLiteral("1"));
         QCOMPARE(log.TextMatrix(2, todocol::Flags), QStringLiteral("R"));
         QCOMPARE(log.TextMatrix(2, todocol::OutputTypeName), QStringLiteral("png"));
-        QCOMPARE(log.TextMatrix(2, todocol::Status), QStringLiteral("open failed"));
+        QCOMPARE(log.TextMatrix(2, todocol::Status), QStringLiteral("open failed - ") + tree.at("@/in/f05.pdf"));
         QCOMPARE(log.TextMatrix(2, todocol::Pass), QStringLiteral("-"));
         // Progress before the third file of ten.
         QCOMPARE(items.calls[2].progress, QStringLiteral(" 30.0 Percent Complete "));
@@ -262,7 +263,7 @@ private slots:
         QCOMPARE(h.logRows(), 1);
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Input), tree.at("@/in/b.pdf"));
         QCOMPARE(task.lErr, code);
-        QCOMPARE(task.sErr, QStringLiteral("FILE_RENAME_ERROR"));
+        QCOMPARE(task.sErr, QStringLiteral("FILE_RENAME_ERROR - ") + tree.at("@/in/b.pdf"));
         // A stop code ends the walk, not a Pause: the task is not resumed.
         QCOMPARE(h.engine.lResumeFileIndex, 0);
     }
@@ -295,7 +296,8 @@ private slots:
         QCOMPARE(h.logRows(), 1);
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status),
                  QStringLiteral("The task does not say what to do: its 'Do' is neither C (convert) nor S (special "
-                                "process): 'x'"));
+                                "process): 'x' - ")
+                     + tree.at("@/in/*.pdf"));
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Pass), QStringLiteral("-"));
     }
 
@@ -356,7 +358,7 @@ private slots:
         QCOMPARE(items.outputs(), QStringList{tree.at("@/new/deep/one.png")});
         QVERIFY(QFileInfo(tree.at("@/new/deep")).isDir());
         QCOMPARE(h.logRows(), 1);
-        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("open failed"));
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("open failed - ") + tree.at("@/in/a.pdf"));
     }
 
     // A task whose input names one file cannot have a wildcard in its
@@ -399,7 +401,8 @@ private slots:
         QVERIFY(result != 0);
         QVERIFY(items.calls.isEmpty());
         QCOMPARE(h.logRows(), 1);
-        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), tree.at(message));
+        // The reason, then the task's input it stands for.
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), tree.at(message) + QStringLiteral(" - ") + tree.at(input));
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Pass), QStringLiteral("-"));
         QVERIFY(!QFileInfo::exists(tree.at("@/out")));
     }
@@ -436,8 +439,12 @@ private slots:
         QCOMPARE(items.outputs(), tree.at(written));
         QCOMPARE(h.logRows(), 1);
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Output), tree.at(refused));
+        // The input that would have been written to it is named after the reason.
+        const QString refusedInput = QFileInfo(tree.at(input)).path() + u'/' + QFileInfo(tree.at(refused)).completeBaseName()
+                                     + (process == 0 ? QStringLiteral(".pdf") : QStringLiteral(".txt"));
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status),
-                 "Output File " + tree.at(refused) + " cannot have a wildcard (* or ?) in it; nothing was written.");
+                 "Output File " + tree.at(refused) + " cannot have a wildcard (* or ?) in it; nothing was written. - "
+                     + refusedInput);
     }
 
     // An input that names a folder stands for the files of the task's
@@ -582,7 +589,7 @@ private slots:
 
         QCOMPARE(PerformBlock(h.engine, 1, task), 0);
         QCOMPARE(h.logRows(), 1);
-        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Exit Code: %1").arg(exitCode));
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Exit Code: %1 - /opt/tool").arg(exitCode));
         QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Pass), mark);
     }
 };

@@ -186,9 +186,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("document") << kDocx << int(filetype::Docx) << int(filetype::Pdf) << "docx" << "a.pdf"
                                   << "File Load Error. Could be sharing violation or Invalid File Type specified for "
-                                     "the Original File - The file cannot be read: ";
+                                     "the Original File:  %1 - The file %1 cannot be read: ";
         QTest::newRow("PDF") << kPdf << int(filetype::Pdf) << int(filetype::Png) << "pdf" << "a-00001.png"
-                             << "Unable to open the input file. - cannot open: ";
+                             << "Unable to open the input file. - cannot open %1: ";
     }
 
     void inputDeletedDuringTheRun()
@@ -222,9 +222,9 @@ private slots:
 
         QCOMPARE(m_h->form.fgLog.Rows(), rowsBefore + 1);
         const QString status = m_h->form.fgLog.TextMatrix(rowsBefore - 1, todocol::Status);
-        // The row names the input in its own cell; the status does not again.
+        // The status names the input that went, as its own cell does.
         QCOMPARE(m_h->form.fgLog.TextMatrix(rowsBefore - 1, todocol::Input), gone);
-        QVERIFY2(status.startsWith(text) && status.endsWith(QStringLiteral("No such file or directory")),
+        QVERIFY2(status.startsWith(text.arg(gone)) && status.endsWith(QStringLiteral("No such file or directory")),
                  qPrintable(status));
         QVERIFY(QFileInfo(dir.path(QStringLiteral("out/") + firstOutput)).size() > 0);
     }

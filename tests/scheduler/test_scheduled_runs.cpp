@@ -156,7 +156,7 @@ private slots:
         // Logged, without a box.
         QVERIFY(s.scheduler.sink.texts.isEmpty());
         QCOMPARE(s.engine.logRows(), 1);
-        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Job file does not exist"));
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Job file does not exist - ") + job);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Output), job);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Pass), QStringLiteral("-"));
         QVERIFY(s.engine.panels[statuspanel::Status].contains(job));
@@ -187,9 +187,11 @@ private slots:
         QVERIFY(blocks.inputs.isEmpty());
         QVERIFY(s.scheduler.sink.texts.isEmpty());
         QCOMPARE(s.engine.logRows(), 1);
-        // The row names the job file in its input cell; its status does not again.
+        // The row names the job file in its input cell and in its status,
+        // once, as the box would have.
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Input), job);
-        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Unable to read the conversion job file"));
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status),
+                 QStringLiteral("Unable to read the conversion job file: ") + job);
     }
 
     // A scheduled file that is no job (replaced by some other file) runs
@@ -213,8 +215,8 @@ private slots:
         QCOMPARE(s.engine.logRows(), 1);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Input), job);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status),
-                 QStringLiteral("The file is not a conversion job file: none of its lines is a task or the job's "
-                                "new-task line."));
+                 QStringLiteral("The file is not a conversion job file: ") + job
+                     + QStringLiteral(" - none of its lines is a task or the job's new-task line."));
         QCOMPARE(taskInputs(s.engine.form.fgToDo), QStringList{"/in/on-screen.pdf"});
         QCOMPARE(s.engine.form.sConversionJobFileName, QStringLiteral("/jobs/on-screen.KRJ"));
 

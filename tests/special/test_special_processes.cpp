@@ -713,7 +713,8 @@ private slots:
         QCOMPARE(PerformBlock(h.engine, 1, task), 0);
         QCOMPARE(task.lCommandLineExitCode, 3);
         QCOMPARE(h.logRows(), 1);
-        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Exit Code: 3"));
+        // The window's row names the program that ended so.
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Exit Code: 3 - /bin/sh"));
         QVERIFY(bLogRowFailed(h.form.fgLog, 1));
     }
 
@@ -737,9 +738,9 @@ private slots:
         QTest::addColumn<int>("waitSeconds");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        // The program, the row's input, stands in its own cell.
+        // The status names the program, the row's input.
         QTest::newRow("missing program") << "/no/such/program" << "" << -1 << -10
-                                         << "Unable to launch application. - No such file or directory";
+                                         << "Unable to launch application. - /no/such/program: No such file or directory";
         QTest::newRow("open quote") << "/bin/true" << "'a" << -1 << -10 << "Unable to launch application. - ";
         QTest::newRow("time-out") << "/bin/sleep" << "3" << 1 << -11 << "Process did not complete in the specified time (Timeout)";
     }
@@ -835,7 +836,7 @@ private slots:
         QCOMPARE(childRunsOn, programRunsOn);
         QCOMPARE(task.lCommandLineExitCode, 0);
         QCOMPARE(h.logRows(), 1);
-        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), message);
+        QCOMPARE(h.form.fgLog.TextMatrix(1, todocol::Status), message + QStringLiteral(" - /bin/sh"));
         QVERIFY(bLogRowFailed(h.form.fgLog, 1));
     }
 };
