@@ -58,6 +58,14 @@ QVariant StyledFlexGridModel::data(const QModelIndex& index, int role) const
         if (centredColumn(column))
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        // Paths and reasons are cut in the middle where the column is too
+        // narrow: the tip shows them whole.
+        if (column == todocol::Input || column == todocol::Output || column == todocol::Status) {
+            const QString text = FlexGridModel::data(index, Qt::DisplayRole).toString();
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        }
+        return QVariant();
     case Qt::FontRole:
         // The new-task row stands out.
         if (const_cast<StyledFlexGridModel*>(this)->grid().TextMatrix(gridRow(index.row()), todocol::Number)
@@ -100,6 +108,9 @@ FlexGridView::FlexGridView(FlexGrid& grid, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // A path too long for its column keeps its start and its end, the
+    // file's name.
+    setTextElideMode(Qt::ElideMiddle);
     setAlternatingRowColors(true);
     setTabKeyNavigation(false);
     verticalHeader()->hide();

@@ -7,6 +7,7 @@
 #include "jobs/TextNumbers.h"
 #include "ui/FormTranslation.h"
 #include "ui/MainFormLayout.h"
+#include "ui/ElidedLabel.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -83,7 +84,9 @@ void frmMainMDI::buildStatusBar()
     QStatusBar* sbMain = statusBar();
     sbMain->setObjectName(QStringLiteral("sbMain"));
     auto makePanel = [this](int index, int minimumWidth) {
-        auto* panel = new QLabel;
+        // A panel that shows a path or a reason leaves out the middle of what
+        // does not fit, never its end.
+        QLabel* panel = index == statuspanel::Status ? new ElidedLabel : new QLabel;
         panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(index));
         panel->setMinimumWidth(minimumWidth);
         panel->setTextFormat(Qt::PlainText);
@@ -212,10 +215,11 @@ void frmMainMDI::SetStatusPanelText(int panel, const QString& text)
     QLabel* label = m_panels.value(panel);
     if (!label)
         return;
-    label->setText(text);
-    // A long path is cut at the window's edge: the tip shows it whole.
-    if (panel == statuspanel::Status)
-        label->setToolTip(text);
+    // A long path or reason is cut in the middle: the tip shows it whole.
+    if (auto* elided = qobject_cast<ElidedLabel*>(label))
+        elided->setWholeText(text);
+    else
+        label->setText(text);
 }
 
 void frmMainMDI::ShowStatusMessage(const QString& text)

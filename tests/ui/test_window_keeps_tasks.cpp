@@ -15,6 +15,7 @@
 #include "jobs/clsMRU.h"
 #include "scheduler/SchedulerModel.h"
 #include "scheduler/frmScheduler.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FormUtilities.h"
 #include "ui/GridView.h"
 #include "ui/TaskEditor.h"
@@ -508,6 +509,16 @@ private slots:
             QCOMPARE(log.TextMatrix(last, todocol::Status), note);
             QCOMPARE(log.TextMatrix(last, todocol::Input), recovery);
             QCOMPARE(log.TextMatrix(last, todocol::Pass), kPassMark);
+            // However long the path, its end, the date and time that tell one
+            // recovery file from another, shows in the status bar, and the
+            // tips of the panel and of the log cell hold the note whole.
+            const auto* panel = frame.findChild<ElidedLabel*>(QStringLiteral("sbMainPanel%1").arg(statuspanel::Status));
+            QVERIFY(panel);
+            QVERIFY2(panel->shownText().endsWith(recovered.constFirst()), qPrintable(panel->shownText()));
+            QCOMPARE(panel->toolTip(), note);
+            const QModelIndex cell = main.fgLog->model()->index(FlexGridModel::modelRow(last), todocol::Status);
+            QCOMPARE(cell.data(Qt::ToolTipRole).toString(), note);
+            QCOMPARE(main.fgLog->textElideMode(), Qt::ElideMiddle);
             clickToolbar(main, "keyPause");
         });
         QCOMPARE(status, 0);

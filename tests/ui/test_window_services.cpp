@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "jobs/clsMRU.h"
 #include "ui/EditorPickers.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FormUtilities.h"
 #include "ui/MainFormLayout.h"
 #include "ui/QtDialogs.h"
@@ -179,6 +180,25 @@ private slots:
         QCOMPARE(priorities.currentText(), QStringLiteral("Idle"));
         QCOMPARE(SelectedItemData(&priorities), 0x40);
         QCOMPARE(priorities.itemData(3).toInt(), 0x100);
+    }
+
+    // A path longer than its label keeps its start and its end (the file's
+    // name), the middle left out; the tip and text() hold it whole.
+    void aLongPathLeavesOutItsMiddle()
+    {
+        const QString path = QStringLiteral("Unsaved changes of the job were saved to /home/ann/.config/Kestrova, "
+                                            "Inc/Tessaview/Recovered Job 2024-05-06 10.00.00.KRJ");
+        ElidedLabel label;
+        label.setWholeText(path);
+        label.resize(label.fontMetrics().horizontalAdvance(path) / 2, 30);
+        const QString shown = label.shownText();
+        QVERIFY2(shown.size() < path.size(), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Unsaved")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("2024-05-06 10.00.00.KRJ")), qPrintable(shown));
+        QCOMPARE(label.text(), path);
+        QCOMPARE(label.toolTip(), path);
+        label.resize(label.fontMetrics().horizontalAdvance(path) + 20, 30);
+        QCOMPARE(label.shownText(), path);
     }
 
     void showControlsOfOneContainer()
