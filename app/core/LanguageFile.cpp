@@ -1,5 +1,6 @@
 #include "LanguageFile.h"
 
+#include "base/AppendLock.h"
 #include "base/TextFileEncoding.h"
 
 #include <QFile>
@@ -85,6 +86,20 @@ qsizetype endLineOffset(const QByteArray& bytes, const Layout& layout)
         return false;
     });
     return found;
+}
+
+// Whether a line the reader takes (before the end line) holds the phrase.
+bool holdsPhrase(const QByteArray& bytes, const Layout& layout, const QString& phrase)
+{
+    bool held = false;
+    forEachLine(bytes, layout, [&](const QString& text, qsizetype) {
+        const LanguageFileLine line = ParseLanguageFileLine(text);
+        if (line.kind == LanguageLineKind::End)
+            return false;
+        held = (line.kind == LanguageLineKind::Pair || line.kind == LanguageLineKind::Kept) && line.english == phrase;
+        return !held;
+    });
+    return held;
 }
 
 bool endsWithLineBreak(const QByteArray& bytes, const Layout& layout)
@@ -227,6 +242,12 @@ bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileE
     if (!EncodeTextFileText(QString(u'"' + phrase + QStringLiteral("\"\r\n")), encoding, line))
         return false;
 
+    // Every run in the language adds the phrases it misses to this file:
+    // one run at a time, each reading the file anew, so that a phrase that
+    // two runs missed at once is added once. Without the lock (a folder
+    // that takes no lock file) the phrase is still added, maybe twice.
+    AppendLock lock;
+    lock.Acquire(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageFileSize)
         return false;
@@ -240,6 +261,8 @@ bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileE
     if (!layout.ok || LanguageFileFormatOfHead(QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), 4))) != format)
         return false;
 
+    if (holdsPhrase(bytes, layout, phrase))
+        return true;
     // Lines after the end line are never read: a phrase added there would
     // be missing again at the next start.
     const qsizetype end = endLineOffset(bytes, layout);

@@ -92,7 +92,10 @@ bool CanAddToLanguageFile(const QString& phrase);
 
 // Adds the line "phrase" to the language file at `path` in `encoding`: just
 // before its end line when it has one (the file is replaced atomically),
-// else at its end, after a line break when the last line lacks one. The
-// file must exist. False when the phrase has no bytes in the encoding or
-// the file cannot be read or written; the file is then left as it was.
+// else at its end, after a line break when the last line lacks one;
+// nothing when the file holds the phrase already (another run added it
+// since this one read the file). Runs add to the file one at a time, under
+// the lock of appends (AppendLock.h). The file must exist. False when the
+// phrase has no bytes in the encoding or the file cannot be read or
+// written; the file is then left as it was.
 bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileEncoding encoding);

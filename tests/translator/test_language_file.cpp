@@ -205,6 +205,36 @@ private slots:
         QCOMPARE(ReadLanguageFileText(after, format).translations.value(phrase), phrase);
     }
 
+    // A phrase that another run added since this one read the file is not
+    // added again; one after the end line, which is never read, is. The
+    // lock that keeps runs apart leaves nothing behind.
+    void phraseAddedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<TextFileEncoding>("encoding");
+        QTest::addColumn<QByteArray>("after");
+        using E = TextFileEncoding;
+        QTest::newRow("kept in English") << QByteArray("\"a\"\r\n\"b\"\r\n") << E::Utf8 << QByteArray("\"a\"\r\n\"b\"\r\n");
+        QTest::newRow("translated") << QByteArray("\"b\",\"B\"\r\n\"a\"") << E::Utf8 << QByteArray("\"b\",\"B\"\r\n\"a\"");
+        QTest::newRow("UTF-16") << utf16("\"b\",\"B\"\r\n") << E::Utf16LE << utf16("\"b\",\"B\"\r\n");
+        QTest::newRow("only after the end line") << QByteArray("\"a\"\r\n\"****\r\n\"b\"\r\n") << E::Utf8
+                                                 << QByteArray("\"a\"\r\n\"b\"\r\n\"****\r\n\"b\"\r\n");
+    }
+
+    void phraseAddedOnce()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(TextFileEncoding, encoding);
+        QFETCH(QByteArray, after);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("German-'Tessaview'.txt"));
+        QVERIFY(testutil::writeFile(path, before));
+        QVERIFY(AddLineToLanguageFile(path, QStringLiteral("b"), encoding));
+        QVERIFY(AddLineToLanguageFile(path, QStringLiteral("b"), encoding));
+        QCOMPARE(testutil::readFile(path), after);
+        QCOMPARE(testutil::folderEntries(folder.path()), QStringList{QStringLiteral("German-'Tessaview'.txt")});
+    }
+
     // A failed write leaves the file as it was.
     void phraseNotAdded_data()
     {
