@@ -1,5 +1,13 @@
 #include "StringRoutines.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<QString (*)(const QString&)> g_reasonTranslator{nullptr};
+
+} // namespace
+
 QString StripAtNull(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(u'\0'));
@@ -32,5 +40,13 @@ QString TrimBlanks(const QString& text)
 QString TextWithReason(const QString& text, const QString& reason)
 {
     const QString trimmed = reason.trimmed();
-    return trimmed.isEmpty() ? text : text + QStringLiteral(" - ") + trimmed;
+    if (trimmed.isEmpty())
+        return text;
+    const auto translate = g_reasonTranslator.load();
+    return text + QStringLiteral(" - ") + (translate ? translate(trimmed) : trimmed);
+}
+
+void SetReasonTranslator(QString (*translate)(const QString& reason))
+{
+    g_reasonTranslator.store(translate);
 }

@@ -19,5 +19,12 @@ QString TrimBlanks(const QString& text);
 
 // A failure text followed by its reason: `text`, " - " and `reason`; the
 // text alone when there is no reason. Readers that look for the text at
-// the start of a log line still find it.
+// the start of a log line still find it. The reason is given in the user's
+// language once the program's translator has installed itself
+// (SetReasonTranslator); `text` is expected translated already.
 QString TextWithReason(const QString& text, const QString& reason);
+
+// How TextWithReason translates reasons; none (reasons stay as given) until
+// the translator installs its own. This code is also built into the
+// Word-conversion control, which has no translator.
+void SetReasonTranslator(QString (*translate)(const QString& reason));

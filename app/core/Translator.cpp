@@ -14,6 +14,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <optional>
 
 QString G_sLanguage;
 QString G_sLanguageFont;
@@ -39,6 +42,20 @@ QMutex g_lock;
 QHash<QString, QString> g_translations;
 TextFileEncoding g_encoding = TextFileEncoding::Ascii;
 
+// A translated phrase holding placeholders, as TranslateReason matches it.
+struct ReasonTemplate
+{
+    QRegularExpression pattern; // the whole reason; a group for each placeholder's first place
+    QList<int> numbers;         // the placeholder number of each group
+    QString translation;
+    qsizetype fixedLength = 0;  // characters outside the placeholders
+};
+// Made from g_translations (under g_lock) when it has grown since.
+QList<ReasonTemplate> g_templates;
+qsizetype g_templatesFrom = -1;
+// A reason within a reason within a reason at most.
+constexpr int kReasonDepth = 4;
+
 // The English locales ask no question on a first run.
 bool isEnglishLocale(int lcid)
 {
@@ -49,6 +66,130 @@ void forgetTranslations()
 {
     QMutexLocker lock(&g_lock);
     g_translations.clear();
+    g_templates.clear();
+    g_templatesFrom = -1;
+}
+
+// The placeholder number at `i` ("%1" to "%9"), or 0.
+int placeholderAt(const QString& text, qsizetype i)
+{
+    if (text.at(i) != u'%' || i + 1 >= text.size())
+        return 0;
+    const QChar digit = text.at(i + 1);
+    return digit >= u'1' && digit <= u'9' ? digit.digitValue() : 0;
+}
+
+std::optional<ReasonTemplate> reasonTemplate(const QString& english, const QString& translation)
+{
+    ReasonTemplate made;
+    QString pattern = QStringLiteral("^");
+    QString fixed;
+    QHash<int, int> groupOf;
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        const int number = placeholderAt(english, i);
+        if (number == 0) {
+            fixed += english.at(i);
+            continue;
+        }
+        pattern += QRegularExpression::escape(fixed);
+        made.fixedLength += fixed.size();
+        fixed.clear();
+        if (groupOf.contains(number)) {
+            pattern += QStringLiteral("\\g{") + QString::number(groupOf.value(number)) + u'}';
+        } else {
+            made.numbers.append(number);
+            groupOf.insert(number, int(made.numbers.size()));
+            pattern += QStringLiteral("(.*?)");
+        }
+        ++i;
+    }
+    pattern += QRegularExpression::escape(fixed) + u'$';
+    made.fixedLength += fixed.size();
+    // Placeholders between punctuation would match any text.
+    const QString words = QString(english).remove(QRegularExpression(QStringLiteral("%[1-9]")));
+    if (made.numbers.isEmpty() || !words.contains(QRegularExpression(QStringLiteral("[^\\W\\d_]{2}"))))
+        return std::nullopt;
+    made.pattern = QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+    made.translation = translation;
+    return made;
+}
+
+// The templates among the translations; g_lock is held.
+const QList<ReasonTemplate>& reasonTemplates()
+{
+    if (g_templatesFrom == g_translations.size())
+        return g_templates;
+    g_templates.clear();
+    for (auto it = g_translations.cbegin(); it != g_translations.cend(); ++it)
+        if (it.key().contains(u'%'))
+            if (std::optional<ReasonTemplate> made = reasonTemplate(it.key(), it.value()))
+                g_templates.append(std::move(*made));
+    g_templatesFrom = g_translations.size();
+    return g_templates;
+}
+
+// `translation` with each placeholder replaced by its part.
+QString filledIn(const QString& translation, const QHash<int, QString>& parts)
+{
+    QString text;
+    for (qsizetype i = 0; i < translation.size(); ++i) {
+        const int number = placeholderAt(translation, i);
+        if (number != 0 && parts.contains(number)) {
+            text += parts.value(number);
+            ++i;
+        } else {
+            text += translation.at(i);
+        }
+    }
+    return text;
+}
+
+QString translateReason(const QString& reason, int depth)
+{
+    if (TrimBlanks(reason).isEmpty() || depth > kReasonDepth)
+        return reason;
+    QString translation;
+    QList<int> numbers;
+    QStringList parts;
+    {
+        QMutexLocker lock(&g_lock);
+        const auto found = g_translations.constFind(reason);
+        if (found != g_translations.constEnd())
+            return *found;
+        // The template with the most words of its own: "Cannot write into
+        // the folder %1: %2" before "Cannot write %1: %2".
+        const ReasonTemplate* best = nullptr;
+        QRegularExpressionMatch bestMatch;
+        for (const ReasonTemplate& candidate : reasonTemplates()) {
+            if (best && candidate.fixedLength <= best->fixedLength)
+                continue;
+            QRegularExpressionMatch match = candidate.pattern.match(reason);
+            if (match.hasMatch()) {
+                best = &candidate;
+                bestMatch = std::move(match);
+            }
+        }
+        if (best) {
+            translation = best->translation;
+            numbers = best->numbers;
+            for (int group = 1; group <= numbers.size(); ++group)
+                parts.append(bestMatch.captured(group));
+        }
+    }
+    if (numbers.isEmpty()) {
+        // A part often begins with what joins it to the text before it
+        // (": the disk is full"); the reason is what follows.
+        qsizetype lead = 0;
+        while (lead < reason.size() && QStringView(u" :;,(").contains(reason.at(lead)))
+            ++lead;
+        if (lead == 0 || lead == reason.size())
+            return reason;
+        return reason.left(lead) + translateReason(reason.mid(lead), depth + 1);
+    }
+    QHash<int, QString> filled;
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        filled.insert(numbers.at(i), translateReason(parts.at(i), depth + 1));
+    return filledIn(translation, filled);
 }
 
 void fallBackToEnglish()
@@ -139,6 +280,7 @@ QString loadLanguageFile()
 
 void InitializeTranslator()
 {
+    SetReasonTranslator(TranslateReason);
     G_sProductName = kProductName;
     G_iUserLCID = GetUserDefaultLCID();
     G_bEastAsianLocale = IsEastAsianLocale(G_iUserLCID);
@@ -158,6 +300,13 @@ void InitializeTranslator()
         }
     }
     G_sLanguageFont = ReadLanguageFont();
+}
+
+QString TranslateReason(const QString& reason)
+{
+    if (G_sLanguage.isEmpty() || G_sLanguage == kEnglish)
+        return reason;
+    return translateReason(reason, 0);
 }
 
 QString Translate(const QString& phrase)

@@ -26,6 +26,18 @@ void InitializeTranslator();
 // once per run. A blank phrase comes back as it is.
 QString Translate(const QString& phrase);
 
+// A reason for a failure, given in English by the engine or a library it
+// uses, in the user-interface language. Such a reason is often made from a
+// template whose %1, %2, ... stand for what changes (a path, a page, the
+// system's own reason): "page %1 cannot be loaded: %2". The reason's
+// translation is the language file's translation of the reason itself, or
+// else of the template it was made from, with each part filled in
+// translated in turn. A reason the file lacks stays as it is, and is never
+// added to the file: it holds paths and numbers of its own. A template
+// matches only through its words; one of placeholders and punctuation
+// alone ("%1: %2") is never used.
+QString TranslateReason(const QString& reason);
+
 // Adds the phrase to the current language file as the line "phrase". A
 // blank phrase, no file (English, or before the start) and a phrase that no
 // line can hold (a line break, the "," separator) add nothing and count as

@@ -43,7 +43,7 @@ bool bGetFilesMatchingSpec(bool bDoSubFolders, QString& sErr, const QString& spe
     // Without the setting any failure fails the listing, whatever was found.
     if (error != 0 && !reported && (!bContinueFileListingOnError || search.TotalFound() == 0)) {
         sErr = Translate(QStringLiteral("An error occured while searching for files: "))
-               + QString::number(error) + QStringLiteral(" : ") + search.LastErrorDescription();
+               + QString::number(error) + QStringLiteral(" : ") + TranslateReason(search.LastErrorDescription());
         result = false;
     }
     if (sort && result)

@@ -63,12 +63,12 @@ int RunProgramAndWait(JobEngine& engine, const QString& sProgram, const QString&
     LaunchedProgram launched;
     QString error;
     if (!launched.Start(program, arguments, NiceValueForPriority(lPriorityFlags), error)) {
-        engine.sProcessNote = program + QStringLiteral(": ") + error;
+        engine.sProcessNote = program + QStringLiteral(": ") + TranslateReason(error);
         return specialcode::LaunchFailed;
     }
     if (!launched.PriorityNote().isEmpty())
         engine.sProcessNote = Translate(QStringLiteral("priority not raised")) + QStringLiteral(": ")
-                              + launched.PriorityNote();
+                              + TranslateReason(launched.PriorityNote());
 
     const qint64 start = engine.tickCount();
     bool stopped = false;

@@ -2,6 +2,7 @@
 
 #include "base/Processors.h"
 #include "core/FileSystem.h"
+#include "core/Translator.h"
 #include "core/clsConversionOptions.h"
 
 #include <QFile>
@@ -186,7 +187,7 @@ void OfficePool::work(Worker& worker)
         if (!render.pdf.create(QString(), pdfStem(job.sTargetFile), QStringLiteral(".pdf"), &error)) {
             // As the route fails when it cannot write its output.
             render.lErr = job.lConversionMethod == kWordMethod ? -7 : -3;
-            render.sErr = error;
+            render.sErr = TranslateReason(error);
         } else if (office) {
             item.sOriginalFile = job.sOriginalFile;
             item.lOriginalFileType = job.lOriginalFileType;

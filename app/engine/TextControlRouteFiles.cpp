@@ -166,7 +166,7 @@ int TextControlLoadFile(const QString& file, int& format, TextControl& control, 
             }
             const QString detail = e.number == kErrInvalidValue
                                        ? Translate(QStringLiteral("Invalid File Format/Type specified"))
-                                       : e.description;
+                                       : TranslateReason(e.description);
             error = Translate(QStringLiteral("File Load Error ")) + QString::number(e.number) + QStringLiteral("\r\r")
                     + file + QStringLiteral("\r\r") + detail;
             return e.number;
@@ -241,7 +241,7 @@ int TextControlSaveFile(const QString& file, int format, TextControl& control, Q
             result = G_lTextControlError;
             if (G_sTextControlError.contains(QLatin1String("certificate"), Qt::CaseInsensitive)
                 || G_sTextControlError.contains(QLatin1String("time"), Qt::CaseInsensitive))
-                error = G_sTextControlError;
+                error = TranslateReason(G_sTextControlError);
             else
                 error = TextWithReason(QStringLiteral("ZizireR121.FileSave: Error: ") + QString::number(result),
                                        G_sTextControlError);
@@ -254,7 +254,7 @@ int TextControlSaveFile(const QString& file, int format, TextControl& control, Q
 QString TextControlSaveErrorText(const QString& file, int number, const QString& description)
 {
     return Translate(QStringLiteral("File Save Error ")) + u'[' + QString::number(number) + QStringLiteral("] \r\r")
-           + file + QStringLiteral(" \r\r") + description;
+           + file + QStringLiteral(" \r\r") + TranslateReason(description);
 }
 
 QString TwipsToUnitText(float twips)

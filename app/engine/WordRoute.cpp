@@ -19,8 +19,8 @@ namespace {
 
 // The control's reason for a failed conversion is either its own fixed text,
 // which is translated, or what the office said, with paths and numbers of
-// its own: that goes as it is, so that no such text is ever added to a
-// language file as a phrase.
+// its own: that is translated by its template (WordFailureText), so that no
+// such text is ever added to a language file as a phrase.
 QString ControlFailureReason(const QString& reason)
 {
     return reason == quaystonetext::kNotOpened ? Translate(reason) : reason;
@@ -118,7 +118,7 @@ int ConvertViaWordControl(JobEngine& engine, clsConversionOptions& item)
 
 QString WordFailureText(const QString& reason)
 {
-    return OneLine(Translate(QStringLiteral("Failed to Convert. ")) + reason);
+    return OneLine(Translate(QStringLiteral("Failed to Convert. ")) + TranslateReason(reason));
 }
 
 int WordControlUnavailable(clsConversionOptions& item, const DispatchError& e)

@@ -163,7 +163,7 @@ void addReloadRow(FlexGrid& grid, const QString& path, int nextLine, int number)
 // the reason) and handed to the caller as one line.
 void reportLoadFailure(const QString& headline, const QString& path, const QString& reason, QString* sReason)
 {
-    ShowMessage(headline + kTwoBreaks + path + kTwoBreaks + reason);
+    ShowMessage(headline + kTwoBreaks + path + kTwoBreaks + TranslateReason(reason));
     if (sReason)
         *sReason = TextWithReason(headline + u' ' + path, reason);
 }
@@ -381,7 +381,7 @@ bool SaveConversionJobFile(MainFormState& form, const QString& sPath, FlexGrid& 
     QString reason;
     if (writeFileAtomically(sPath, text, &reason))
         return true;
-    setError(sErr, sPath + kTwoBreaks + reason);
+    setError(sErr, sPath + kTwoBreaks + TranslateReason(reason));
     return false;
 }
 
@@ -429,7 +429,7 @@ bool SaveLogGridToFile(const QString& sPath, const FlexGrid& grid, QString* sErr
     QString reason;
     if (writeFileAtomically(sPath, text.toUtf8(), &reason))
         return true;
-    setError(sErr, reason);
+    setError(sErr, TranslateReason(reason));
     return false;
 }
 

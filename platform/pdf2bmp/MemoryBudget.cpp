@@ -1,6 +1,7 @@
 #include "pdf2bmp/MemoryBudget.h"
 
 #include "base/RunShare.h"
+#include "pdf2bmp/Pdf2BmpReason.h"
 
 #include <algorithm>
 
@@ -99,26 +100,27 @@ std::size_t PageDrawingShare(std::size_t limit, int threads)
 
 namespace {
 
-std::string megabytes(std::size_t bytes)
+std::size_t megabytes(std::size_t bytes)
 {
-    return std::to_string((bytes + (std::size_t{1} << 19)) >> 20) + " MB";
+    return (bytes + (std::size_t{1} << 19)) >> 20;
 }
 
 } // namespace
 
 std::string PageMemoryReason(int page, std::size_t limit)
 {
-    return "page " + std::to_string(page) + " cannot be drawn within the " + megabytes(limit)
-        + " of memory a page may take";
+    return pdf2bmp_reason::Text("page %1 cannot be drawn within the %2 MB of memory a page may take", page,
+                                megabytes(limit));
 }
 
 std::string PageImageMemoryReason(int page, std::size_t imageBytes, std::size_t limit)
 {
-    return "page " + std::to_string(page) + " would take " + megabytes(imageBytes) + " for its image, more than the "
-        + megabytes(limit) + " of memory a page may take";
+    return pdf2bmp_reason::Text("page %1 would take %2 MB for its image, more than the %3 MB of memory a page may take",
+                                page, megabytes(imageBytes), megabytes(limit));
 }
 
 std::string DocumentMemoryReason(std::size_t limit)
 {
-    return "the document cannot be opened within the " + megabytes(limit) + " of memory a page may take";
+    return pdf2bmp_reason::Text("the document cannot be opened within the %1 MB of memory a page may take",
+                                megabytes(limit));
 }

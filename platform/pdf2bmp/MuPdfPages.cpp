@@ -35,11 +35,6 @@ bool authenticate(fz_context* ctx, fz_document* doc, const char* password, const
     return owner && *owner && fz_authenticate_password(ctx, doc, owner);
 }
 
-std::string pageText(int pageIndex)
-{
-    return "page " + std::to_string(pageIndex + 1);
-}
-
 // A node of the page tree as MuPDF's own look-up tells them apart.
 enum class NodeKind { Pages, Page, Nothing };
 
@@ -180,7 +175,7 @@ int LoadPage(fz_context* ctx, fz_document* doc, int pageIndex, LoadedPage* loade
     }
     fz_catch(ctx)
     {
-        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be loaded: " + fz_caught_message(ctx));
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded: %2", pageIndex + 1, fz_caught_message(ctx)));
         fz_drop_page(ctx, page);
         return PDF2BMP_ERR_RENDER;
     }
@@ -227,14 +222,14 @@ int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, 
     fz_catch(ctx)
     {
         result = PDF2BMP_ERR_RENDER;
-        pdf2bmp_reason::Set(pageText(loaded.index) + " cannot be drawn: " + fz_caught_message(ctx));
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn: %2", loaded.index + 1, fz_caught_message(ctx)));
     }
     // MuPDF skips what fails within a page (an image it cannot decode) and
     // draws the rest; a page that lost part of its drawing for want of
     // memory is no page to keep.
     if (result == PDF2BMP_OK && mupdfmemory::LimitHit()) {
         result = PDF2BMP_ERR_RENDER;
-        pdf2bmp_reason::Set(pageText(loaded.index) + " cannot be drawn whole");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn whole", loaded.index + 1));
     }
     // A page cut off is not handed to another renderer: it would take as
     // long there.

@@ -37,12 +37,12 @@ bool OutputFile::create()
     if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
         const std::string named = folder.substr(0, std::max<size_t>(1, folder.size() - 1));
         const QString inTheWay = NonFolderInTheWay(QFile::decodeName(QByteArray::fromStdString(named)));
-        pdf2bmp_reason::Set(inTheWay.isEmpty() ? "Output folder does not exist: " + named
+        pdf2bmp_reason::Set(inTheWay.isEmpty() ? pdf2bmp_reason::Text("Output folder does not exist: %1", named)
                                                : QFile::encodeName(NotAFolderReason(inTheWay)).toStdString());
         return false;
     }
     if (IsNonRegularTarget(m_target.c_str())) {
-        pdf2bmp_reason::Set("Unable to write " + m_target + ": " + kNotARegularFile);
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("Unable to write %1: %2", m_target, kNotARegularFile));
         return false;
     }
     // A hidden name of this process's, which a later run removes should
@@ -56,8 +56,8 @@ bool OutputFile::create()
     }
     const int error = errno;
     std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-    pdf2bmp_reason::Set("Unable to create a file in " + (named.empty() ? std::string(".") : named) + ": "
-                        + pdf2bmp_reason::ErrnoText(error));
+    pdf2bmp_reason::Set(pdf2bmp_reason::Text("Unable to create a file in %1: %2", named.empty() ? std::string(".") : named,
+                                             pdf2bmp_reason::ErrnoText(error)));
     return false;
 }
 
@@ -67,11 +67,11 @@ bool OutputFile::commit()
         return false;
     // Checked again: the pages took their time, and the target may have changed.
     if (IsNonRegularTarget(m_target.c_str())) {
-        pdf2bmp_reason::Set("Unable to write " + m_target + ": " + kNotARegularFile);
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("Unable to write %1: %2", m_target, kNotARegularFile));
         return false;
     }
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        pdf2bmp_reason::Set("Unable to write " + m_target + ": " + pdf2bmp_reason::ErrnoText(errno));
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("Unable to write %1: %2", m_target, pdf2bmp_reason::ErrnoText(errno)));
         return false;
     }
     m_committed = true;

@@ -66,7 +66,7 @@ int WritePageImage(const RasterImage& image, int format, int quality, const char
 {
     constexpr int kJpegMaxSide = 65500;
     if (format == PDF2BMP_FORMAT_JPEG && std::max(image.width, image.height) > kJpegMaxSide) {
-        pdf2bmp_reason::Set("a JPEG page cannot be wider or higher than " + std::to_string(kJpegMaxSide) + " pixels");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("a JPEG page cannot be wider or higher than %1 pixels", kJpegMaxSide));
         return PDF2BMP_ERR_TOO_LARGE;
     }
     QString error;
@@ -98,7 +98,7 @@ int WritePageFiles(const PageRenderJob& source, const Pdf2BmpPageFiles& job, int
             QString why;
             if (prepared->lock.Acquire(QFile::decodeName(QByteArray::fromStdString(target)), {}, &why)
                 != AppendLock::Held) {
-                pdf2bmp_reason::Set("Unable to add a page to " + target + ": " + why.toStdString());
+                pdf2bmp_reason::Set(pdf2bmp_reason::Text("Unable to add a page to %1: %2", target, why.toStdString()));
                 return int(PDF2BMP_ERR_WRITE);
             }
         }

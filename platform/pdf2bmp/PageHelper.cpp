@@ -134,7 +134,7 @@ std::unique_ptr<PageHelper> PageHelper::Start()
     }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-        pdf2bmp_reason::Set("cannot start " + files.helper + ": " + pdf2bmp_reason::ErrnoText(errno));
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("cannot start %1: %2", files.helper, pdf2bmp_reason::ErrnoText(errno)));
         return nullptr;
     }
     // The helper's end becomes its descriptor 3; dup2 onto itself would
@@ -179,7 +179,7 @@ std::unique_ptr<PageHelper> PageHelper::Start()
     ::close(theirs);
     if (failed != 0) {
         ::close(pair[0]);
-        pdf2bmp_reason::Set("cannot start " + files.helper + ": " + pdf2bmp_reason::ErrnoText(failed));
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("cannot start %1: %2", files.helper, pdf2bmp_reason::ErrnoText(failed)));
         return nullptr;
     }
     std::unique_ptr<PageHelper> helper(new PageHelper);
@@ -224,11 +224,12 @@ std::string PageHelper::endedReason()
         m_open = false;
     }
     if (WIFSIGNALED(m_status))
-        return "its drawing ended with signal " + std::to_string(WTERMSIG(m_status)) + " ("
-            + ::strsignal(WTERMSIG(m_status)) + ")";
+        return pdf2bmp_reason::Text("its drawing ended with signal %1 (%2)", WTERMSIG(m_status),
+                                    ::strsignal(WTERMSIG(m_status)));
     if (WIFEXITED(m_status) && WEXITSTATUS(m_status) == pagehelper::kOtherVersionStatus)
-        return programFiles().helper + " was built for another version of this program (" TESSAVIEW_MODULE_VERSION_TEXT ")";
-    return "its drawing ended with status " + std::to_string(WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1);
+        return pdf2bmp_reason::Text("%1 was built for another version of this program (%2)", programFiles().helper,
+                                    TESSAVIEW_MODULE_VERSION_TEXT);
+    return pdf2bmp_reason::Text("its drawing ended with status %1", WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1);
 }
 
 // Sends the request and waits for the answer. PDF2BMP_OK: *answer holds
@@ -338,7 +339,7 @@ int PageHelper::open(const PageDocument& document, long long memoryBytes, int* p
     Answer answer;
     const int asked = ask(requestMessage(request, texts), 0, {}, &answer);
     if (asked != PDF2BMP_OK) {
-        pdf2bmp_reason::Set("cannot open " + document.path + ": " + endedReason());
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("cannot open %1: %2", document.path, endedReason()));
         return PDF2BMP_ERR_OPEN;
     }
     bool memoryLimitHit = false;
@@ -370,7 +371,7 @@ int PageHelper::measure(int pageIndex, int width, int height, int dpi, long long
         return PDF2BMP_ERR_TIME_LIMIT;
     }
     if (asked != PDF2BMP_OK) {
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " cannot be loaded: " + endedReason());
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded: %2", pageIndex + 1, endedReason()));
         return PDF2BMP_ERR_RENDER;
     }
     takeAnswer(answer, memoryLimitHit);
@@ -402,7 +403,7 @@ int PageHelper::draw(int pageIndex, int width, int height, int dpi, long long me
         return PDF2BMP_ERR_TIME_LIMIT;
     }
     if (asked != PDF2BMP_OK) {
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " cannot be drawn: " + endedReason());
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn: %2", pageIndex + 1, endedReason()));
         return PDF2BMP_ERR_RENDER;
     }
     takeAnswer(answer, memoryLimitHit);
@@ -414,7 +415,7 @@ int PageHelper::draw(int pageIndex, int width, int height, int dpi, long long me
     // file may have made it say anything.
     if (answer.reply.width <= 0 || answer.reply.height <= 0
         || static_cast<long long>(answer.reply.width) * answer.reply.height > kPdf2BmpMaxPixels) {
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " came back without its image");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 came back without its image", pageIndex + 1));
         return PDF2BMP_ERR_RENDER;
     }
     const std::size_t bytes = static_cast<std::size_t>(answer.reply.width) * answer.reply.height * 3;
@@ -426,7 +427,7 @@ int PageHelper::draw(int pageIndex, int width, int height, int dpi, long long me
         return readFromHelper(pageIndex, answer.reply.rasterAddress, bytes, out);
     const auto fileBytes = static_cast<std::size_t>(answer.reply.rasterFileBytes);
     if (m_rasterFd < 0 || fileBytes < bytes) {
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " came back without its image");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 came back without its image", pageIndex + 1));
         return PDF2BMP_ERR_RENDER;
     }
     if (!m_raster || m_rasterSize != fileBytes) {
@@ -436,8 +437,8 @@ int PageHelper::draw(int pageIndex, int width, int height, int dpi, long long me
         m_rasterSize = 0;
         void* mapped = ::mmap(nullptr, fileBytes, PROT_READ, MAP_SHARED, m_rasterFd, 0);
         if (mapped == MAP_FAILED) {
-            pdf2bmp_reason::Set("cannot map page " + std::to_string(pageIndex + 1) + ": "
-                                + pdf2bmp_reason::ErrnoText(errno));
+            pdf2bmp_reason::Set(
+                pdf2bmp_reason::Text("cannot map page %1: %2", pageIndex + 1, pdf2bmp_reason::ErrnoText(errno)));
             return PDF2BMP_ERR_TOO_LARGE;
         }
         m_raster = static_cast<const std::uint8_t*>(mapped);
@@ -464,7 +465,7 @@ int PageHelper::readFromHelper(int pageIndex, std::uint64_t address, std::size_t
     try {
         out->rgb.resize(bytes);
     } catch (const std::bad_alloc&) {
-        pdf2bmp_reason::Set("not enough memory for page " + std::to_string(pageIndex + 1));
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("not enough memory for page %1", pageIndex + 1));
         return PDF2BMP_ERR_TOO_LARGE;
     }
     std::size_t done = 0;
@@ -473,8 +474,8 @@ int PageHelper::readFromHelper(int pageIndex, std::uint64_t address, std::size_t
         const iovec remote{reinterpret_cast<void*>(address + done), bytes - done};
         const ssize_t got = ::process_vm_readv(m_pid, &local, 1, &remote, 1, 0);
         if (got <= 0) {
-            pdf2bmp_reason::Set("cannot read page " + std::to_string(pageIndex + 1) + " from its helper: "
-                                + pdf2bmp_reason::ErrnoText(got < 0 ? errno : EIO));
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("cannot read page %1 from its helper: %2", pageIndex + 1,
+                                                     pdf2bmp_reason::ErrnoText(got < 0 ? errno : EIO)));
             return PDF2BMP_ERR_RENDER;
         }
         done += static_cast<std::size_t>(got);

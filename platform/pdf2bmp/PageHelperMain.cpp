@@ -109,7 +109,7 @@ struct RasterFile {
         if (fd < 0) {
             fd = ::memfd_create("tessaview-page", MFD_CLOEXEC);
             if (fd < 0) {
-                pdf2bmp_reason::Set("cannot make a page's memory: " + pdf2bmp_reason::ErrnoText(errno));
+                pdf2bmp_reason::Set(pdf2bmp_reason::Text("cannot make a page's memory: %1", pdf2bmp_reason::ErrnoText(errno)));
                 return false;
             }
             fresh = true;
@@ -121,13 +121,13 @@ struct RasterFile {
             const int error = errno;
             size = 0;
             emptyFile();
-            pdf2bmp_reason::Set("cannot make a page's memory: " + pdf2bmp_reason::ErrnoText(error));
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("cannot make a page's memory: %1", pdf2bmp_reason::ErrnoText(error)));
             return false;
         }
         size = bytes;
         void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (mapped == MAP_FAILED) {
-            pdf2bmp_reason::Set("cannot map a page's memory: " + pdf2bmp_reason::ErrnoText(errno));
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("cannot map a page's memory: %1", pdf2bmp_reason::ErrnoText(errno)));
             return false;
         }
         map = static_cast<unsigned char*>(mapped);
@@ -175,8 +175,9 @@ public:
         Reply reply;
         reply.result = PDF2BMP_ERR_RENDER;
         reply.flags = pagehelper::kMemoryLimitHit | pagehelper::kEnding;
-        const std::string reason = pageIndex >= 0 ? "page " + std::to_string(pageIndex + 1) + " ran out of memory in poppler"
-                                                  : std::string("the document ran out of memory in poppler");
+        const std::string reason = pageIndex >= 0
+                                       ? pdf2bmp_reason::Text("page %1 ran out of memory in poppler", pageIndex + 1)
+                                       : std::string("the document ran out of memory in poppler");
         reply.reasonBytes = static_cast<std::uint32_t>(reason.size());
         std::memcpy(g_outOfMemoryReply, &reply, sizeof reply);
         std::memcpy(g_outOfMemoryReply + sizeof reply, reason.data(), reason.size());
@@ -357,8 +358,8 @@ private:
             const popplerpages::PopplerTable* poppler = popplerpages::Module(g_popplerModule, &missing);
             m_popplerResult = PDF2BMP_ERR_OPEN;
             if (!poppler) {
-                m_popplerReason = "poppler, which reads some files MuPDF refuses, is not available: "
-                    + (g_popplerMissing.empty() ? missing : g_popplerMissing);
+                m_popplerReason = pdf2bmp_reason::Text("poppler, which reads some files MuPDF refuses, is not available: %1",
+                                                       g_popplerMissing.empty() ? missing : g_popplerMissing);
             } else {
                 const PopplerCall call(memoryBytes, -1);
                 m_popplerResult = poppler->open(m_path.c_str(), m_password.c_str(), m_owner.c_str(), &m_poppler,
@@ -424,9 +425,10 @@ private:
         if (m_treePages < 0 || pageIndex < m_treePages)
             return false;
         pdf2bmp_reason::Clear();
-        pdf2bmp_reason::Set("page " + std::to_string(pageIndex + 1) + " is not in the document: its page tree holds "
-                            + std::to_string(m_treePages) + (m_treePages == 1 ? " page" : " pages")
-                            + ", though the document says it has " + std::to_string(m_claimedPages));
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text(
+            m_treePages == 1 ? "page %1 is not in the document: its page tree holds %2 page, though the document says it has %3"
+                             : "page %1 is not in the document: its page tree holds %2 pages, though the document says it has %3",
+            pageIndex + 1, m_treePages, m_claimedPages));
         return true;
     }
 

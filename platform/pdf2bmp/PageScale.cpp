@@ -45,9 +45,9 @@ int ComputePageScale(double pageWidth, double pageHeight, int width, int height,
     const double w = width > 0 ? width : std::max(1.0, pixelsFor(pageWidth, sx));
     const double h = height > 0 ? height : std::max(1.0, pixelsFor(pageHeight, sy));
     if (w * h > static_cast<double>(kPdf2BmpMaxPixels)) {
-        pdf2bmp_reason::Set("the page would be " + std::to_string(static_cast<long long>(w)) + " x "
-                            + std::to_string(static_cast<long long>(h)) + " pixels, more than "
-                            + std::to_string(kPdf2BmpMaxPixels) + " in all");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("the page would be %1 x %2 pixels, more than %3 in all",
+                                                 static_cast<long long>(w), static_cast<long long>(h),
+                                                 kPdf2BmpMaxPixels));
         return PDF2BMP_ERR_TOO_LARGE;
     }
 

@@ -1,5 +1,7 @@
 #include "pdf2bmp/PageTimeLimit.h"
 
+#include "pdf2bmp/Pdf2BmpReason.h"
+
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
@@ -116,15 +118,15 @@ std::string secondsText(long long ms)
 
 std::string PageTimeLimitReason(int page, long long limitMs, int width, int height)
 {
-    return "page " + std::to_string(page) + " took longer than " + secondsText(limitMs)
-        + " seconds to draw (the limit of a page of " + std::to_string(width) + " x " + std::to_string(height)
-        + " pixels) and was cut off";
+    return pdf2bmp_reason::Text(
+        "page %1 took longer than %2 seconds to draw (the limit of a page of %3 x %4 pixels) and was cut off", page,
+        secondsText(limitMs), width, height);
 }
 
 std::string PageLoadTimeLimitReason(int page, long long limitMs)
 {
-    return "page " + std::to_string(page) + " took longer than " + secondsText(limitMs)
-        + " seconds to load and was cut off";
+    return pdf2bmp_reason::Text("page %1 took longer than %2 seconds to load and was cut off", page,
+                                secondsText(limitMs));
 }
 
 PageDeadline::PageDeadline(int* abort, long long ms)

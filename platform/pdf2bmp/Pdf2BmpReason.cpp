@@ -31,4 +31,19 @@ std::string ErrnoText(int error)
     return std::strerror(error);
 }
 
+std::string Fill(const char* text, std::initializer_list<std::string> parts)
+{
+    std::string filled;
+    for (const char* c = text; *c; ++c) {
+        const std::size_t number = c[0] == '%' && c[1] >= '1' && c[1] <= '9' ? std::size_t(c[1] - '0') : 0;
+        if (number != 0 && number <= parts.size()) {
+            filled += parts.begin()[number - 1];
+            ++c;
+        } else {
+            filled += *c;
+        }
+    }
+    return filled;
+}
+
 } // namespace pdf2bmp_reason

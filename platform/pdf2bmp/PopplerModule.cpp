@@ -37,11 +37,6 @@ std::string text(const char* s)
     return s ? std::string(s) : std::string();
 }
 
-std::string pageText(int pageIndex)
-{
-    return "page " + std::to_string(pageIndex + 1);
-}
-
 using Opened = std::unique_ptr<poppler::document>;
 
 int openDocument(const char* path, const char* password, const char* owner, poppler::document** doc,
@@ -61,7 +56,7 @@ int openDocument(const char* path, const char* password, const char* owner, popp
     if (count > 0) {
         std::unique_ptr<poppler::page> first(opened->create_page(0));
         if (!first) {
-            pdf2bmp_reason::Set("page 1 cannot be loaded");
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded", 1));
             return PDF2BMP_ERR_RENDER;
         }
     }
@@ -75,7 +70,7 @@ int measurePage(poppler::document* doc, int pageIndex, int width, int height, in
     pdf2bmp_reason::Clear();
     std::unique_ptr<poppler::page> page(doc->create_page(pageIndex));
     if (!page) {
-        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be loaded");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded", pageIndex + 1));
         return PDF2BMP_ERR_RENDER;
     }
     const poppler::rectf box = page->page_rect(poppler::crop_box);
@@ -92,7 +87,7 @@ int renderPage(poppler::document* doc, int pageIndex, const PageScale& scale, un
     pdf2bmp_reason::Clear();
     std::unique_ptr<poppler::page> page(doc->create_page(pageIndex));
     if (!page) {
-        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be loaded");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded", pageIndex + 1));
         return PDF2BMP_ERR_RENDER;
     }
     poppler::page_renderer renderer;
@@ -102,7 +97,7 @@ int renderPage(poppler::document* doc, int pageIndex, const PageScale& scale, un
     const poppler::image image = renderer.render_page(page.get(), scale.scaleX * 72.0, scale.scaleY * 72.0, 0, 0,
                                                       scale.pixelWidth, scale.pixelHeight);
     if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
-        pdf2bmp_reason::Set(pageText(pageIndex) + " cannot be drawn");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn", pageIndex + 1));
         return PDF2BMP_ERR_RENDER;
     }
     // poppler may round the size by a pixel; keep the size promised.

@@ -1,6 +1,7 @@
 #include "pdf2bmp/PopplerPages.h"
 
 #include "base/ModuleVersion.h"
+#include "pdf2bmp/Pdf2BmpReason.h"
 
 #include <dlfcn.h>
 
@@ -17,14 +18,14 @@ const PopplerTable* Module(const std::string& path, std::string* reason)
         const auto entry = handle ? reinterpret_cast<const void* (*)(const char*)>(::dlsym(handle, "tessaview_poppler_module"))
                                   : nullptr;
         if (path.empty())
-            failure = "the module libtessaview_poppler.so was not found";
+            failure = pdf2bmp_reason::Text("the module %1 was not found", "libtessaview_poppler.so");
         else if (!handle)
-            failure = "The module " + path + " cannot be loaded: " + ::dlerror();
+            failure = pdf2bmp_reason::Text("The module %1 cannot be loaded: %2", path, ::dlerror());
         else if (!entry)
-            failure = "The module " + path + " has no entry point tessaview_poppler_module.";
+            failure = pdf2bmp_reason::Text("The module %1 has no entry point %2.", path, "tessaview_poppler_module");
         else if (!(table = static_cast<const PopplerTable*>(entry(TESSAVIEW_MODULE_VERSION_TEXT))))
-            failure = "The module " + path + " was built for another version of this program ("
-                TESSAVIEW_MODULE_VERSION_TEXT ").";
+            failure = pdf2bmp_reason::Text("The module %1 was built for another version of this program (%2).", path,
+                                           TESSAVIEW_MODULE_VERSION_TEXT);
     }
     if (!table && reason)
         *reason = failure;

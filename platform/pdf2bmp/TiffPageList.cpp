@@ -23,7 +23,7 @@ struct PreparedTiffPage : PreparedPage {
 
 int writeFailure(const TiffFileWriter& writer, const char* outPath)
 {
-    pdf2bmp_reason::Set(std::string("Unable to write ") + outPath + ": " + writer.reason());
+    pdf2bmp_reason::Set(pdf2bmp_reason::Text("Unable to write %1: %2", outPath, writer.reason()));
     return PDF2BMP_ERR_WRITE;
 }
 
@@ -44,7 +44,7 @@ int encode(const RasterImage& image, int compression, int pageNumber, EncodedTif
 {
     const int result = encoderFor(compression).encode(image, out);
     if (result != PDF2BMP_OK)
-        pdf2bmp_reason::Set("page " + std::to_string(pageNumber) + " cannot be compressed");
+        pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be compressed", pageNumber));
     return result;
 }
 
@@ -91,7 +91,7 @@ int WriteTiffPageList(const TiffPageListJob& job, const char* outPath, bool* sto
             return PDF2BMP_OK;
         }
         if (taken != AppendLock::Held) {
-            pdf2bmp_reason::Set("Unable to add pages to " + std::string(target) + ": " + why.toStdString());
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("Unable to add pages to %1: %2", target, why.toStdString()));
             return PDF2BMP_ERR_WRITE;
         }
     }

@@ -1,5 +1,6 @@
 #include "pdf2bmp/TiffPages.h"
 
+#include "pdf2bmp/Pdf2BmpReason.h"
 #include "pdf2bmp/pdf2bmp.h"
 
 #include <libdeflate.h>
@@ -312,7 +313,7 @@ bool TiffFileWriter::open(const char* path, int pageTotal, const char* appendTo)
         TIFF* existing = TIFFOpenExt(path, "r", options);
         TIFFOpenOptionsFree(options);
         if (!existing) {
-            m_reason = appendTo + std::string(" cannot be read as a TIFF file: ") + m_libraryError;
+            m_reason = pdf2bmp_reason::Text("%1 cannot be read as a TIFF file: %2", appendTo, m_libraryError);
             return false;
         }
         m_pagesBefore = TIFFNumberOfDirectories(existing);
@@ -389,7 +390,7 @@ bool CopyTiffForAppend(const char* from, const char* to, std::string* reason)
 {
     const int in = ::open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        *reason = std::string("Unable to read ") + from + ": " + std::strerror(errno);
+        *reason = pdf2bmp_reason::Text("Unable to read %1: %2", from, std::strerror(errno));
         return false;
     }
     char head[4] = {};
@@ -398,12 +399,12 @@ bool CopyTiffForAppend(const char* from, const char* to, std::string* reason)
             || std::memcmp(head, "II+\0", 4) == 0 || std::memcmp(head, "MM\0+", 4) == 0);
     if (!tiff) {
         ::close(in);
-        *reason = std::string(from) + " is not a TIFF file; no page was added to it";
+        *reason = pdf2bmp_reason::Text("%1 is not a TIFF file; no page was added to it", from);
         return false;
     }
     const int out = ::open(to, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (out < 0 || ::lseek(in, 0, SEEK_SET) != 0) {
-        *reason = std::string("Unable to write ") + to + ": " + std::strerror(errno);
+        *reason = pdf2bmp_reason::Text("Unable to write %1: %2", to, std::strerror(errno));
         ::close(in);
         if (out >= 0)
             ::close(out);
@@ -437,7 +438,7 @@ bool CopyTiffForAppend(const char* from, const char* to, std::string* reason)
     if (::close(out) != 0 && failure == 0)
         failure = errno;
     if (failure) {
-        *reason = std::string("Unable to copy ") + from + " to add pages to it: " + std::strerror(failure);
+        *reason = pdf2bmp_reason::Text("Unable to copy %1 to add pages to it: %2", from, std::strerror(failure));
         return false;
     }
     return true;

@@ -73,8 +73,7 @@ int refuse(int result, const std::string& reason)
 
 std::string pageOutside(int page, int pageCount)
 {
-    return "page " + std::to_string(page) + " is not in the document, which has " + std::to_string(pageCount)
-        + " pages";
+    return pdf2bmp_reason::Text("page %1 is not in the document, which has %2 pages", page, pageCount);
 }
 
 int threadCount(const Library& lib)

@@ -4,6 +4,8 @@
 // without a program to open it, an automation start without a session bus,
 // and the first-run demo install when two processes start together. Every
 // run gets a home, config and runtime folder of its own.
+#include "base/AppendLock.h"
+#include "base/OwnedTempFile.h"
 #include "core/ProgramVersion.h"
 #include "core/StartupLock.h"
 #include "QvimUser.h"
@@ -17,6 +19,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QHash>
@@ -790,6 +793,104 @@ private slots:
         QVERIFY2(log.contains("\nKonvertierung erfolgreich\nDauer des Auftrags: "), qPrintable(log));
         QCOMPARE(testutil::readFile(user.userData() + "/Languages/German-'Tessaview'.txt"),
                  testutil::readFile(kSourceData + "/Languages/German-'Tessaview'.txt"));
+    }
+
+    // The reasons of failed items are in the language too, made from their
+    // templates with the parts filled in: the rasteriser's, with the
+    // system's part inside it, and the page ranges'; the language file
+    // stays as it was installed.
+    void failureReasonsInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("notAFile");
+        QTest::addColumn<QString>("pageZero");
+        QTest::addColumn<QString>("oneSided");
+        QTest::newRow("French") << "French"
+                                << "Impossible d'enregistrer le fichier de sortie. - Impossible d'écrire {fifo} : pas un "
+                                   "fichier ordinaire - "
+                                << "Plage de pages non valide : 0 - « 0 » désigne la page 0 ; les pages sont comptées à "
+                                   "partir de 1 - "
+                                << "Plage de pages non valide : 2,3- - il manque une page d'un côté du « - » de « 3- » - ";
+        QTest::newRow("German") << "German"
+                                << "Die Ausgabedatei kann nicht gespeichert werden. - {fifo} kann nicht geschrieben werden: "
+                                   "keine reguläre Datei - "
+                                << "Ungültiger Seitenbereich: 0 - „0“ nennt Seite 0; Seiten werden ab 1 gezählt - "
+                                << "Ungültiger Seitenbereich: 2,3- - „3-“ fehlt auf einer Seite des „-“ eine Seitenzahl - ";
+        QTest::newRow("Japanese") << "Japanese"
+                                  << "出力ファイルを保存できません。 - {fifo} を書き込めません: 通常のファイルではありません - "
+                                  << "無効なページ範囲: 0 - 「0」はページ 0 を指定しています。ページは 1 から数えます - "
+                                  << "無効なページ範囲: 2,3- - 「3-」の「-」の片側にページがありません - ";
+    }
+
+    void failureReasonsInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, notAFile);
+        QFETCH(QString, pageZero);
+        QFETCH(QString, oneSided);
+        TESSAVIEW_REQUIRE_CORPUS("pdf/minimal-document.pdf");
+        User user;
+        QVERIFY(user.writeSettings("[Language]\r\nLanguage_Code=" + language.toUtf8() + "\r\n"));
+        const QString pdf = testutil::corpusFile("pdf/minimal-document.pdf");
+        const QString fifo = user.path("work/page.png");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        for (const auto& [output, pages] : {std::pair{fifo, QStringLiteral("1")}, std::pair{user.path("work/a.png"), QStringLiteral("0")},
+                                            std::pair{user.path("work/b.png"), QStringLiteral("2,3-")}})
+            QCOMPARE(user.run({"/S", pdf, "/T", output, "/1", pages, "/L", "run.log", "/P"}).status, 252);
+        const QString log = QString::fromUtf8(testutil::readFile(user.path("work/run.log")));
+        for (QString said : {notAFile, pageZero, oneSided})
+            QVERIFY2(log.contains(said.replace(QStringLiteral("{fifo}"), fifo) + pdf), qPrintable(log));
+
+        const QString file = u'/' + language + QStringLiteral("-'Tessaview'.txt");
+        QCOMPARE(testutil::readFile(user.userData() + "/Languages" + file),
+                 testutil::readFile(kSourceData + "/Languages" + file));
+    }
+
+    // Two runs that miss the same phrase of the language file at once add
+    // it once: the second waits for the first and finds it added. The test
+    // holds the file's lock until both wait for it.
+    void twoRunsAddAMissingPhraseOnce()
+    {
+        User user;
+        QVERIFY(user.writeSettings("[Language]\r\nLanguage_Code=French\r\n"));
+        QCOMPARE(user.run({"/P"}).status, 253); // installs the language file
+        const QString file = user.userData() + "/Languages/French-'Tessaview'.txt";
+        const QByteArray phrase = "Missing required or invalid command line argument(s)";
+        QByteArray lines = testutil::readFile(file);
+        const qsizetype at = lines.indexOf(QByteArray("\n\"" + phrase + "\",\""));
+        QVERIFY(at > 0);
+        lines.remove(at + 1, lines.indexOf('\n', at + 1) - at);
+        QVERIFY(testutil::writeFile(file, lines));
+
+        AppendLock lock;
+        QCOMPARE(lock.Acquire(file), AppendLock::Held);
+        QProcess first;
+        QProcess second;
+        user.start(first, {"/L", "first.log", "/P"});
+        user.start(second, {"/L", "second.log", "/P"});
+        const QString lockFile = QFileInfo(file).path() + u'/' + AppendLockFileName(file);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(lockFile).constData(), &st) == 0);
+        // Blocked requests of the lock file's flock read "->" in /proc/locks.
+        const QRegularExpression waiting(QStringLiteral(R"re(-> FLOCK\s.*:%1 0 EOF)re").arg(st.st_ino));
+        QDeadlineTimer bound(120000);
+        int waiters = 0;
+        while (waiters < 2 && !bound.hasExpired()) {
+            QTest::qWait(50);
+            QFile locks(QStringLiteral("/proc/locks"));
+            QVERIFY(locks.open(QIODevice::ReadOnly));
+            waiters = int(QString::fromLatin1(locks.readAll()).count(waiting));
+            QVERIFY2(first.state() == QProcess::Running && second.state() == QProcess::Running,
+                     "a run ended while the language file was locked");
+        }
+        QCOMPARE(waiters, 2);
+        lock.Release();
+        QCOMPARE(User::finish(first).status, 253);
+        QCOMPARE(User::finish(second).status, 253);
+
+        for (const char* log : {"work/first.log", "work/second.log"})
+            QVERIFY(testutil::readFile(user.path(QString::fromLatin1(log))).endsWith(QByteArray(phrase + '\n')));
+        QCOMPARE(testutil::readFile(file), lines + "\"" + phrase + "\"\r\n");
     }
 
     // With no language chosen yet on a locale that is not English, a run

@@ -1,6 +1,11 @@
 // The shipped language files: each reads without a skipped line, and each
-// translates every phrase the program passes to Translate today, so that
-// running the program in that language adds nothing to its file.
+// translates every phrase the program shows, so that running the program in
+// that language adds nothing to its file and shows nothing in English: the
+// phrases it passes to Translate, and the reasons the engine and the
+// libraries it uses give for a failure, which reach the log and the boxes
+// through TranslateReason. A reason made of parts is known by its template
+// ("page %1 cannot be loaded: %2"). The phrases are found in the sources, so
+// that a phrase added anywhere is checked without being listed here.
 #include "core/LanguageFile.h"
 #include "TestUtil.h"
 
@@ -55,6 +60,12 @@ QStringList phrasePatterns()
         QStringLiteral(R"re(\bnew Q(?:CheckBox|PushButton|RadioButton|Action|GroupBox)\(QStringLiteral\(LIT)re"),
         QStringLiteral(R"re(\bsetToolTip\(QStringLiteral\(LIT)re"),
         QStringLiteral(R"re(\baddTab\(\w+,\s*QStringLiteral\(LIT)re"),
+        // reasons the program builds itself, translated by TranslateReason:
+        // the page ranges' refusals, templates filled in with .arg, and the
+        // file search's errors
+        QStringLiteral(R"re(\brefuse\([^;]*?,LIT)re"),
+        QStringLiteral(R"re(\bQStringLiteral\(LIT\)\s*\.arg\b)re"),
+        QStringLiteral(R"re(\bSetError\(\s*[\w:]+,\s*QStringLiteral\(LIT)re"),
     };
     QStringList patterns;
     for (QString form : forms)
@@ -85,21 +96,161 @@ QString unescape(const QString& literals)
     return text;
 }
 
+// Text that reads as words ("loading %1"), not a name ("MS Word 97"), a
+// key, a setting or a path.
+bool readsAsWords(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral(R"re(\b[a-z]{3,}\b)re"));
+    return text.contains(u' ') && text.contains(word) && !text.contains(u'=');
+}
+
+QStringList sourceFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(kSource + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 QSet<QString> programPhrases()
 {
     QSet<QString> phrases;
     QList<QRegularExpression> patterns;
     for (const QString& p : phrasePatterns())
         patterns << QRegularExpression(p);
-    QDirIterator it(kSource + QStringLiteral("/app"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = QString::fromUtf8(testutil::readFile(it.next()));
+    const QRegularExpression templated(QStringLiteral(R"re(\.arg$)re"));
+    for (const QString& file : sourceFiles(QStringLiteral("app"))) {
+        const QString source = QString::fromUtf8(testutil::readFile(file));
         for (const QRegularExpression& pattern : patterns)
-            for (auto match = pattern.globalMatch(source); match.hasNext();)
-                phrases.insert(unescape(match.next().captured(1)));
+            for (auto match = pattern.globalMatch(source); match.hasNext();) {
+                const QRegularExpressionMatch found = match.next();
+                const QString phrase = unescape(found.captured(1));
+                // A template filled in with .arg is a phrase when it has
+                // words and is no style sheet.
+                if (!found.captured(0).contains(templated) || (readsAsWords(phrase) && !phrase.contains(u'{')))
+                    phrases.insert(phrase);
+            }
     }
     return phrases;
+}
+
+// The source with its comments, character literals and raw strings
+// blanked out, so that every quote left begins or ends a string literal;
+// line breaks stay.
+QString codeOf(const QString& source)
+{
+    QString code = source;
+    const auto blank = [&code](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to && i < code.size(); ++i)
+            if (code[i] != u'\n')
+                code[i] = u' ';
+    };
+    for (qsizetype i = 0; i < code.size();) {
+        const QStringView rest = QStringView(code).sliced(i);
+        if (rest.startsWith(u"//")) {
+            const qsizetype end = code.indexOf(u'\n', i);
+            blank(i, end < 0 ? code.size() : end);
+            i = end < 0 ? code.size() : end;
+        } else if (rest.startsWith(u"/*")) {
+            const qsizetype end = code.indexOf(QStringLiteral("*/"), i + 2);
+            blank(i, end < 0 ? code.size() : end + 2);
+            i = end < 0 ? code.size() : end + 2;
+        } else if (rest.startsWith(u"R\"") && (i == 0 || !code[i - 1].isLetterOrNumber())) {
+            const qsizetype open = code.indexOf(u'(', i);
+            const QString close = u')' + code.mid(i + 2, open - i - 2) + u'"';
+            const qsizetype end = code.indexOf(close, open);
+            blank(i, end < 0 ? code.size() : end + close.size());
+            i = end < 0 ? code.size() : end + close.size();
+        } else if (code[i] == u'"') {
+            ++i;
+            while (i < code.size() && code[i] != u'"' && code[i] != u'\n')
+                i += code[i] == u'\\' ? 2 : 1;
+            ++i;
+        } else if (code[i] == u'\'' && !(i > 0 && code[i - 1].isLetterOrNumber())) {
+            qsizetype end = i + 1;
+            while (end < code.size() && code[end] != u'\'' && code[end] != u'\n')
+                end += code[end] == u'\\' ? 2 : 1;
+            blank(i, end + 1);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return code;
+}
+
+// The reasons of the libraries the engine uses and of the Word-conversion
+// control: every string literal there that reads as words is a reason, or
+// a part of one, that may reach the user. Left out are the texts no user
+// reads: what goes to standard error or the debug log, thread names, the
+// office's filter names and XML, and the table that tells the search
+// engine's own messages apart; and texts of several lines, which no line of a language file
+// holds (the control's own About box, which it shows untranslated).
+QSet<QString> libraryReasons()
+{
+    static const QRegularExpression literals(kLiterals);
+    static const QRegularExpression unread(QStringLiteral(
+        R"re(\b(?:f?printf|perror|qWarning|qCritical|qDebug|qInfo|qFatal|cerr|pthread_setname_np|kWorkerName|filterName|OUString|sscanf)\b)re"));
+    static const QRegularExpression tableRow(QStringLiteral(R"re(^\s*,\s*\w+\s*\})re"));
+    QSet<QString> reasons;
+    for (const QString& folder : {QStringLiteral("platform"), QStringLiteral("control")}) {
+        for (const QString& file : sourceFiles(folder)) {
+            const QString code = codeOf(QString::fromUtf8(testutil::readFile(file)));
+            for (auto it = literals.globalMatch(code); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                const QString text = unescape(match.captured(1));
+                if (!readsAsWords(text) || text.startsWith(u'<') || text.startsWith(QStringLiteral("qvim: "))
+                    || text.contains(u'\n'))
+                    continue;
+                // The statement the literal stands in, up to the literal.
+                const qsizetype start = match.capturedStart(1);
+                qsizetype from = start;
+                while (from > 0 && code[from - 1] != u';' && code[from - 1] != u'{' && code[from - 1] != u'}')
+                    --from;
+                const QString before = code.mid(from, start - from);
+                if (before.contains(unread))
+                    continue;
+                // {"a message of the search engine", Code},
+                if (from > 0 && code[from - 1] == u'{' && before.trimmed().isEmpty()
+                    && QStringView(code).sliced(match.capturedEnd(1)).toString().contains(tableRow))
+                    continue;
+                reasons.insert(text);
+            }
+        }
+    }
+    return reasons;
+}
+
+// The file's pairs, "English","translation", by English phrase: the
+// phrases translated. A line of one quoted phrase keeps it in English, as
+// the program adds it, and is no translation.
+QHash<QString, QString> translatedPhrases(const QByteArray& bytes)
+{
+    QHash<QString, QString> pairs;
+    for (QString line : QString::fromUtf8(bytes).split(u'\n')) {
+        line.remove(u'\r');
+        const LanguageFileLine read = ParseLanguageFileLine(line);
+        if (read.kind == LanguageLineKind::End)
+            break;
+        if (read.kind == LanguageLineKind::Pair && !pairs.contains(read.english))
+            pairs.insert(read.english, read.translation);
+    }
+    return pairs;
+}
+
+// The placeholders of a template, each once, in order of their numbers.
+QStringList placeholders(const QString& text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    QStringList found;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();)
+        found << it.next().captured();
+    found.sort();
+    found.removeDuplicates();
+    return found;
 }
 
 } // namespace
@@ -127,24 +278,42 @@ private slots:
         QCOMPARE(contents.notes.size(), 0);
 
         const QSet<QString> phrases = programPhrases();
-        // The scan finds the phrases it must: a broken pattern finds none.
-        QVERIFY(phrases.contains(QStringLiteral("Missing required or invalid command line argument(s)")));
-        QVERIFY(phrases.contains(QStringLiteral("Unable to save output file.")));
-        QVERIFY(phrases.contains(QStringLiteral("cannot have a wildcard (*) for this special process")));
-        QVERIFY(phrases.contains(QStringLiteral("[5] Rich Text Format (RTF)")));
-        QVERIFY(phrases.contains(QStringLiteral("bad escape sequence")));
-        QVERIFY(phrases.contains(QStringLiteral("1 minute")));
-        QVERIFY(phrases.contains(QStringLiteral("minutes")));
+        const QSet<QString> reasons = libraryReasons();
+        // The scans find the phrases they must: a broken pattern finds none.
+        for (const char* phrase : {"Missing required or invalid command line argument(s)", "Unable to save output file.",
+                                   "cannot have a wildcard (*) for this special process", "[5] Rich Text Format (RTF)",
+                                   "bad escape sequence", "1 minute", "minutes", "\"%1\" names page 0; pages count from 1",
+                                   "it names no page", "Unable to create %1: %2", "Path Not Found."})
+            QVERIFY2(phrases.contains(QString::fromUtf8(phrase)), phrase);
+        for (const char* reason : {"page %1 cannot be loaded: %2", "the document has no pages", "not a regular file",
+                                   "The office hung while %1 and was stopped after the time limit of %2 seconds.",
+                                   "Unable to save %1 as %2: %3", "The module %1 cannot be loaded: %2"})
+            QVERIFY2(reasons.contains(QString::fromUtf8(reason)), reason);
+        // ... and nothing that no user reads.
+        for (const char* unread : {"missing closing parenthesis", "pdf deadlines", "MS Word 97"})
+            QVERIFY2(!reasons.contains(QString::fromUtf8(unread)), unread);
+
+        const QHash<QString, QString> translated = translatedPhrases(bytes);
         QStringList missing;
-        for (const QString& phrase : phrases)
-            if (!contents.translations.contains(phrase))
+        for (const QString& phrase : phrases + reasons)
+            if (!translated.contains(phrase))
                 missing << phrase;
         missing.sort();
+        for (const QString& phrase : std::as_const(missing))
+            qWarning("not translated: \"%s\"", qPrintable(phrase));
         QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("texts the program shows that data/Languages/") + language
-                            + QStringLiteral("-'Tessaview'.txt lacks (add a line \"English\",\"translation\" for each, "
-                                             "in every language file): ")
-                            + missing.join(QStringLiteral(" | "))));
+                 qPrintable(QString::number(missing.size()) + QStringLiteral(" texts the program shows, named above, that data/Languages/")
+                            + language
+                            + QStringLiteral("-'Tessaview'.txt does not translate: add a line \"English\",\"translation\" "
+                                             "for each, in every language file; a template keeps its %1, %2, ...")));
+
+        // A translation keeps every part its template fills in.
+        QStringList lost;
+        for (auto it = translated.cbegin(); it != translated.cend(); ++it)
+            if (placeholders(it.key()) != placeholders(it.value()))
+                lost << it.key() + QStringLiteral(" -> ") + it.value();
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("translations that drop or add a %1, %2, ...: ")
+                                            + lost.join(QStringLiteral(" | "))));
 
         // Every file lists the same phrases, so none is forgotten in one.
         const QByteArray german = testutil::readFile(kSource + QStringLiteral("/data/Languages/German-'Tessaview'.txt"));

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/LanguageFile.h"
 #include "core/StartupLock.h"
+#include "core/StringRoutines.h"
 #include "core/Translator.h"
 #include "core/UserLocale.h"
 #include "RecordingMessageSink.h"
@@ -234,6 +235,62 @@ private slots:
         QCOMPARE(Translate(QStringLiteral("New phrase")), QStringLiteral("New phrase"));
         QCOMPARE(testutil::readFile(languageFile(QStringLiteral("German"))), kGermanFile);
         QVERIFY(m_sink.boxes.isEmpty());
+    }
+
+    // A reason is given in the language by its template: the parts filled
+    // in stay, and are translated in turn when they are reasons too; the
+    // template with the most words of its own wins; one of placeholders
+    // and punctuation alone is never used; a reason the file lacks stays in
+    // English and is never added to the file, in the log's text as well.
+    void reasonsByTheirTemplates_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a phrase") << "not a regular file" << "keine reguläre Datei";
+        QTest::newRow("parts kept") << "page 3 cannot be loaded: syntax error in xref"
+                                    << "Seite 3 kann nicht geladen werden: syntax error in xref";
+        QTest::newRow("a reason in a reason")
+            << "cannot open /in/a b.pdf: its drawing ended with signal 9 (Killed)"
+            << "/in/a b.pdf kann nicht geöffnet werden: das Zeichnen endete mit Signal 9 (Killed)";
+        QTest::newRow("parts in another order") << "the program runs at nice 0, not -5: Permission denied"
+                                                << "Nice -5 nicht erreicht (0): Permission denied";
+        QTest::newRow("the most words win") << "Cannot write into the folder /out: No space left on device"
+                                            << "In den Ordner /out kann nicht geschrieben werden: No space left on device";
+        QTest::newRow("a part with what joins it")
+            << "The office ended at start: the disk is full (2 MB)."
+            << "Das Office wurde beim Start beendet: der Datenträger ist voll (2 MB).";
+        QTest::newRow("placeholders alone") << "/in/a.pdf: Permission denied" << "/in/a.pdf: Permission denied";
+        QTest::newRow("not in the file") << "page 3 came back without its image" << "page 3 came back without its image";
+    }
+
+    void reasonsByTheirTemplates()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        const QByteArray file = kGermanFile
+            + "\"not a regular file\",\"keine reguläre Datei\"\r\n"
+              "\"page %1 cannot be loaded: %2\",\"Seite %1 kann nicht geladen werden: %2\"\r\n"
+              "\"cannot open %1: %2\",\"%1 kann nicht geöffnet werden: %2\"\r\n"
+              "\"its drawing ended with signal %1 (%2)\",\"das Zeichnen endete mit Signal %1 (%2)\"\r\n"
+              "\"the program runs at nice %1, not %2: %3\",\"Nice %2 nicht erreicht (%1): %3\"\r\n"
+              "\"Cannot write %1: %2\",\"%1 kann nicht geschrieben werden: %2\"\r\n"
+              "\"Cannot write into the folder %1: %2\",\"In den Ordner %1 kann nicht geschrieben werden: %2\"\r\n"
+              "\"The office ended at start%1.\",\"Das Office wurde beim Start beendet%1.\"\r\n"
+              "\"the disk is full (%1)\",\"der Datenträger ist voll (%1)\"\r\n"
+              "\"%1: %2\",\"%2 (%1)\"\r\n";
+        writeLanguageFile(QStringLiteral("German"), file);
+        setSetting("Language_Code", QStringLiteral("German"));
+        InitializeTranslator();
+        QCOMPARE(TranslateReason(reason), shown);
+        QCOMPARE(TextWithReason(QStringLiteral("Fehler."), reason), QStringLiteral("Fehler. - ") + shown);
+        QCOMPARE(testutil::readFile(languageFile(QStringLiteral("German"))), file);
+
+        // In English every reason is shown as it is given.
+        ResetTranslator();
+        setSetting("Language_Code", QStringLiteral("English"));
+        InitializeTranslator();
+        QCOMPARE(TranslateReason(reason), reason);
+        QCOMPARE(TextWithReason(QStringLiteral("Error."), reason), QStringLiteral("Error. - ") + reason);
     }
 
     // Lines that cannot be used are skipped and named; the others load.
