@@ -6,7 +6,9 @@
 //   the size the window gives it: nothing cut after a line or two, nothing
 //   squeezed, nothing reaching out of its frame (the formatting dialog with
 //   its image frame ticked after it opened, the scheduler form in each of
-//   its set-ups, the About box with its logo and description);
+//   its set-ups, the About box with its logo and description), and every
+//   column header of the task grid and the log grid at the window's first
+//   size;
 // - the scheduler form opens at the same size and place each time;
 // - no text the window showed was missing from the shipped language file:
 //   the translator adds each phrase its file lacks to the file, so the
@@ -35,6 +37,7 @@
 #include "ui/frmVyxAdvancedOptions.h"
 #include "ui/frmVyxPDFOptions.h"
 #include "ui/frmVyxPageDlg.h"
+#include "ui/GridView.h"
 #include "MainWindowRun.h"
 #include "PersonAtWindow.h"
 #include "TestUtil.h"
@@ -48,6 +51,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,6 +144,25 @@ void findCutTexts(const QWidget* w, const QString& where, QStringList& faults)
                 break;
         }
     }
+}
+
+// The column headers of a grid that a person cannot read whole: each shown
+// column must be as wide as its header's text needs, in the header's bold
+// face.
+QStringList cutHeaders(const QTableView* grid, const QString& where)
+{
+    QStringList faults;
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || grid->model()->headerData(c, Qt::Horizontal).toString().isEmpty())
+            continue;
+        if (header->sectionSize(c) < header->sectionSizeHint(c))
+            faults << QStringLiteral("%1: the header \"%2\" is cut: it needs %3 pixels, its column is %4")
+                          .arg(where, grid->model()->headerData(c, Qt::Horizontal).toString())
+                          .arg(header->sectionSizeHint(c))
+                          .arg(header->sectionSize(c));
+    }
+    return faults;
 }
 
 // Every cut text of the window as it shows now.
@@ -408,6 +431,9 @@ private slots:
             frmMain& main = *frame.mainForm();
             QCOMPARE(G_sLanguage, language);
             settle();
+
+            faults << cutHeaders(main.fgToDo, QStringLiteral("Task grid"))
+                   << cutHeaders(main.fgLog, QStringLiteral("Log grid"));
 
             const auto check = [&faults](const QString& name) {
                 return [&faults, name](QDialog& dialog) { faults << cutTextsOnEveryPage(&dialog, name); };
