@@ -33,9 +33,10 @@ server = sys.argv[1]
 work = os.environ["WORK"]
 pdf = os.environ["PDF"]
 bus = dbus.SessionBus()
-for _ in range(600):
-    if bus.name_has_owner("com.kestrova.Tessaview"):
-        break
+# Each wait polls for what it waits for; the bound only ends a test that hangs.
+BOUND = 300
+deadline = time.monotonic() + BOUND
+while not bus.name_has_owner("com.kestrova.Tessaview") and time.monotonic() < deadline:
     time.sleep(0.1)
 qvim = dbus.Interface(bus.get_object("com.kestrova.Tessaview", "/clsTessaview"),
                       "com.kestrova.Tessaview.clsTessaview")
@@ -43,12 +44,12 @@ qvim = dbus.Interface(bus.get_object("com.kestrova.Tessaview", "/clsTessaview"),
 code = int(qvim.DoCommandLine(f"/J {work}/job.KRJ /O", timeout=120))
 assert code == 1, f"/O returned {code}"
 windows = []
-for _ in range(600):
+deadline = time.monotonic() + BOUND
+while not windows and time.monotonic() < deadline:
     windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", server, "--name", "Tessaview"],
                              capture_output=True, text=True).stdout.split()
-    if windows:
-        break
-    time.sleep(0.1)
+    if not windows:
+        time.sleep(0.1)
 assert windows, "/O showed no window"
 assert not os.path.exists(f"{work}/out/job.png"), "/O ran the job"
 

@@ -19,13 +19,15 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime QVIM=$qvim WORK=$tmp
+export STEPS=$(dirname "$(readlink -f "$0")")/window_steps_on_x.sh
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 "$(dirname "$0")/../../scripts/with-xvfb" dbus-run-session -- bash -c '
   set -euo pipefail
   fail() { echo "test_verbose_boxes_on_x: $*" >&2; exit 1; }
+  . "$STEPS"
   # Every wait below polls for what it waits for; the guard only ends a run
   # that hangs, so a loaded machine takes longer but never fails a wait.
-  guard=120
+  guard=$STEP_BOUND
   # True while process $1 runs (an ended one that was not yet waited for
   # does not).
   running() {
@@ -34,19 +36,39 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
     [ -n "$state" ] && [ "$state" != Z ]
   }
 
+  # The line a triple click selected, once the program has made it the
+  # display'"'"'s primary selection; "" when none comes.
+  selected_line() {
+    local end=$((SECONDS + 2)) text
+    while [ "$SECONDS" -lt "$end" ]; do
+      text=$(xclip -o -selection primary 2>/dev/null || true)
+      [ -n "$text" ] && { printf "%s" "$text"; return 0; }
+      sleep 0.1
+    done
+  }
   # Waits for a box of the program whose text holds $1 and leaves its
-  # window id in $box.
+  # window id in $box. A box is read as a user copies its text: a triple
+  # click on its line selects it. The box read is the one under the
+  # pointer: the one looked at may have closed meanwhile, and the next box
+  # opened in its place.
   find_box() {
-    local expected=$1 id text X Y WIDTH HEIGHT SCREEN WINDOW
+    local expected=$1 id text geometry pointer X Y WIDTH HEIGHT SCREEN
     local end=$((SECONDS + guard))
     while [ "$SECONDS" -lt "$end" ]; do
       for id in $(xdotool search --onlyvisible --name "^Tessaview\$" 2>/dev/null || true); do
-        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+        # A box that closed meanwhile has no geometry.
+        geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+        X="" WIDTH=""
+        eval "$geometry"
+        [ -n "$X" ] && [ -n "$WIDTH" ] || continue
         # The message stands above the box'"'"'s button.
         for down in 15 25 35; do
+          # Nothing selected before can be taken for the box'"'"'s line.
+          xclip -selection primary -i /dev/null 2>/dev/null || true
           xdotool mousemove "$((X + WIDTH / 2))" "$((Y + down))" click --repeat 3 --delay 80 1
-          sleep 0.2
-          text=$(xclip -o -selection primary 2>/dev/null || true)
+          pointer=$(xdotool getmouselocation --shell 2>/dev/null | sed -n "s/^WINDOW=//p")
+          [ "$pointer" = "$id" ] || continue
+          text=$(selected_line)
           case $text in *"$expected"*) box=$id; return 0 ;; esac
         done
       done
@@ -54,11 +76,15 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
     done
     fail "no box showed \"$expected\" (program output: $(cat "$WORK"/run.err "$WORK"/server.err 2>/dev/null | head -c 2000))"
   }
-  # Checks that process $1 still waits for the box, then answers it.
+  box_closed() { ! xdotool search --onlyvisible --name "^Tessaview\$" 2>/dev/null | grep -qx "$box"; }
+  # Checks that process $1 still waits for the box, then answers it and
+  # waits until it has closed.
   answer_box() {
     sleep 1
     kill -0 "$1" 2>/dev/null || fail "the run did not wait for its box"
-    xdotool windowfocus --sync "$box" key --clearmodifiers Return
+    give_keyboard "$box" || fail "the box closed before it was answered"
+    xdotool key --clearmodifiers Return
+    until_bound box_closed || fail "Return did not answer the box"
   }
 
   # A command-line run: a box for each message, in turn.

@@ -46,25 +46,38 @@ unset QT_QPA_PLATFORM
   set -euo pipefail
   fail() { echo "test_window_keeps_on_x: $*" >&2; exit 1; }
   . "$STEPS"
-  wait_for_files() {
-    for _ in $(seq 1 300); do
-      local all=1
-      for f in "$@"; do [ -s "$f" ] || all=""; done
-      [ -n "$all" ] && return 0
-      sleep 0.1
-    done
-    return 1
-  }
-  # Waits for the scheduler, then Begin and Done from the keyboard.
+  # While a schedule counts down, the main window says so in its name.
+  counting="before next run"
+  running="Job is Running"
+  # Waits for the scheduler, then Begin and Done from the keyboard; the
+  # schedule then counts down.
   schedule_from_f8() {
     local windows
     windows=$(windows_of "$1")
     xdotool key F8
     wait_for_dialog "$1" "$windows" "F8 did not open the scheduler"
     xdotool key alt+b
-    sleep 0.5
+    wait_for_name "$1" "$counting" "Begin did not start the schedule"
     xdotool key alt+d
     wait_for_dialog_closed "$1" "$windows" "Done did not close the scheduler"
+  }
+  # Once the scheduled run is over (the countdown is back), F9 ends the
+  # schedule: the countdown leaves the name. F9 during a later run pauses
+  # that run instead, so it is pressed again until the schedule has ended.
+  schedule_ended() { name_lacks "$1" "$counting" && name_lacks "$1" "$running"; }
+  end_schedule_after_run() {
+    wait_for_name "$1" "$counting" "the scheduled run did not end"
+    local end=$((SECONDS + STEP_BOUND)) wait
+    while [ "$SECONDS" -lt "$end" ]; do
+      xdotool key F9
+      wait=$((SECONDS + 5))
+      while [ "$SECONDS" -lt "$wait" ]; do
+        schedule_ended "$1" && return 0
+        sleep 0.1
+      done
+    done
+    kill "$1"
+    fail "F9 did not end the schedule: $(main_window_name "$1" || true)"
   }
 
   # 1. Task 1 shown; its input edited, not written; then a schedule.
@@ -79,9 +92,7 @@ unset QT_QPA_PLATFORM
   xdotool type --delay 20 "zzz"
   wait_for_files "$WORK/out/a.txt" "$WORK/out/b.txt" \
     || { kill "$pid"; fail "the scheduled run did not come: $(cat "$WORK/edit.err")"; }
-  sleep 1
-  xdotool key F9
-  sleep 1
+  end_schedule_after_run "$pid"
   xdotool key alt+u
   save_until "$WORK/job.KRJ" "in/c.txt" || { kill "$pid"; fail "Update after the schedule did not write the edit kept"; }
   exit_from_menu "$pid"
@@ -92,13 +103,10 @@ unset QT_QPA_PLATFORM
   window_of "$pid" >/dev/null
   rm -f "$WORK/out/a.txt" "$WORK/out/b.txt"
   xdotool key alt+d
-  sleep 0.5
   schedule_from_f8 "$pid"
   wait_for_files "$WORK/out/a.txt" "$WORK/out/b.txt" \
     || { kill "$pid"; fail "the scheduled run over an unsaved job did not come: $(cat "$WORK/unsaved.err")"; }
-  sleep 1
-  xdotool key F9
-  sleep 1
+  end_schedule_after_run "$pid"
   exit_from_menu "$pid" "File > Exit after a scheduled run did not close the window"
 
   # 3 and 4. Word chosen in the options; a remove-empty-lines task shown.
@@ -113,11 +121,19 @@ unset QT_QPA_PLATFORM
   xdotool key alt+s Tab Tab ctrl+a
   xdotool type --delay 20 "$WORK/in/*.txt"
   xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab space
-  sleep 0.5
   xdotool key alt+a
-  sleep 1
-  [ "$(windows_of "$pid")" -le "$windows" ] || { kill "$pid"; fail "Add of a task saved beside its inputs was refused"; }
-  save_until "$WORK/words.KRJ" "in/*.TXT" || { kill "$pid"; fail "Add and Ctrl+S did not save the task added"; }
+  # Added: Ctrl+S saves it. Refused: a box says why.
+  added_or_refused() {
+    more_windows "$pid" "$windows" && { kill "$pid"; fail "Add of a task saved beside its inputs was refused"; }
+    xdotool key ctrl+s
+    local wait=$((SECONDS + 2))
+    while [ "$SECONDS" -lt "$wait" ]; do
+      file_holds "$WORK/words.KRJ" "in/*.TXT" && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  until_bound added_or_refused || { kill "$pid"; fail "Add and Ctrl+S did not save the task added"; }
   exit_from_menu "$pid"
   cp "$SETTINGS" "$WORK/words.INI"
 

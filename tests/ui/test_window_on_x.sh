@@ -35,6 +35,7 @@ unset QT_QPA_PLATFORM
   "$QVIM" 2>"$WORK/first.err" &
   pid=$!
   window_of "$pid" >/dev/null
+  # Still there a while later: a check over a span of time, not a wait.
   sleep 3
   kill -0 "$pid" 2>/dev/null || fail "a start without arguments did not stay open: $(cat "$WORK/first.err")"
   exit_from_menu "$pid"
@@ -43,29 +44,23 @@ unset QT_QPA_PLATFORM
   pid=$!
   window_of "$pid" >/dev/null
   xdotool key F5
-  for _ in $(seq 1 1200); do
-    [ -s "$WORK/out/page.png" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/out/page.png" ] || { kill "$pid"; fail "F5 did not convert the job: $(cat "$WORK/second.err")"; }
-  for _ in $(seq 1 1200); do
-    [ -s "$WORK/out/b.png" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/out/b.png" ] || { kill "$pid"; fail "F5 did not run the second task"; }
+  wait_for_files "$WORK/out/page.png" || { kill "$pid"; fail "F5 did not convert the job: $(cat "$WORK/second.err")"; }
+  wait_for_files "$WORK/out/b.png" || { kill "$pid"; fail "F5 did not run the second task"; }
   # The run is over once Ctrl+O, refused while a job runs, opens its dialog;
   # Escape cancels it, which changes nothing.
   before=$(windows_of "$pid")
-  opened=""
-  for _ in $(seq 1 120); do
+  # Ctrl+O, and whether its dialog opens within a few seconds.
+  ctrl_o_opens() {
     xdotool key ctrl+o
-    for _ in $(seq 1 50); do
-      [ "$(windows_of "$pid")" -gt "$before" ] && { opened=1; break; }
+    local wait=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$wait" ]; do
+      more_windows "$pid" "$before" && return 0
       sleep 0.1
     done
-    [ -n "$opened" ] && break
-  done
-  [ -n "$opened" ] || { kill "$pid"; fail "the run did not end"; }
+    return 1
+  }
+  until_bound ctrl_o_opens || { kill "$pid"; fail "the run did not end"; }
+  wait_for_dialog "$pid" "$before" "Ctrl+O did not open its dialog"
   xdotool key Escape
   wait_for_dialog_closed "$pid" "$before" "Escape did not close the open dialog"
   # The editor now shows task 2, the one run last: its input box (the
@@ -73,11 +68,8 @@ unset QT_QPA_PLATFORM
   # back and Ctrl+S saves the job.
   xdotool key alt+c Tab ctrl+a
   xdotool type --delay 20 "$WORK/in/edited.pdf"
-  sleep 0.5
   xdotool key alt+u
-  sleep 0.5
-  xdotool key ctrl+s
-  wait_for_text "$WORK/job.KRJ" "edited.pdf" || true
+  save_until "$WORK/job.KRJ" "edited.pdf" || { kill "$pid"; fail "Update and Ctrl+S did not save the edit"; }
   exit_from_menu "$pid"
 '
 format=$(identify -format '%m' "$tmp/out/page.png") || fail "the output is not an image"
