@@ -148,10 +148,12 @@ unset QT_QPA_PLATFORM
   # File > Save Log as a Conversion Job ("l" once the menu shows): the
   # dialog, titled "Save", starts in its name box.
   windows=$(windows_of "$pid")
+  menus=$(menus_of "$pid")
   xdotool key alt+f
-  wait_until more_windows "$pid" "$windows" || { kill "$pid"; fail "the File menu did not open"; }
+  wait_until more_menus "$pid" "$menus" || { kill "$pid"; fail "the File menu did not open"; }
   xdotool key l
   wait_until titled "$pid" "^Save\$" || { kill "$pid"; fail "Save Log as a Conversion Job did not open its dialog"; }
+  wait_for_dialog "$pid" "$windows" "Save Log as a Conversion Job did not open its dialog"
   xdotool type --delay 20 "$WORK/log.KRJ"
   xdotool key Return
   wait_until test -s "$WORK/log.KRJ" || { kill "$pid"; fail "the log was not saved as a job"; }
@@ -194,7 +196,7 @@ unset QT_QPA_PLATFORM
   for _ in $(seq 1 60); do
     [ "$(windows_of "$pid")" -gt "$windows" ] && { kill "$pid"; fail "a picker opened from the hidden output row"; }
     xdotool key ctrl+s
-    wait_for_text "$WORK/beside.KRJ" "$(printf "\tD\t1\tS55")" 10 && break
+    wait_until_for 10 file_holds "$WORK/beside.KRJ" "$(printf "\tD\t1\tS55")" && break
   done
   grep -qF "$(printf "\tD\t1\tS55")" "$WORK/beside.KRJ" \
     || { kill "$pid"; fail "the space bar after \"Do Subfolders\" did not untick \"Save to Input folder\": $(head -1 "$WORK/beside.KRJ")"; }

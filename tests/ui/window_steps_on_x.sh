@@ -18,8 +18,20 @@ until_bound() {
 # it names (_NET_WM_WINDOW_TYPE_NORMAL, _DIALOG, _POPUP_MENU, _TOOLTIP; the
 # wait splash is a _SPLASH that names _NORMAL after it, and carries the
 # program's name as the main window does).
+# A pop-up the window system does not manage (override-redirect) that names
+# no kind of its own, or the normal kind, is a menu: a QMenu reused for a
+# second opening can carry _NORMAL; it reads as _POPUP_MENU.
 window_type() {
-  xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/^[^=]*= \([A-Z_]*\).*/\1/p' || true
+  local type
+  type=$(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/^[^=]*= \([A-Z_]*\).*/\1/p' || true)
+  case $type in
+    ""|*_NORMAL)
+      if xwininfo -id "$1" 2>/dev/null | grep -q "Override Redirect State: yes"; then
+        echo _NET_WM_WINDOW_TYPE_POPUP_MENU
+        return 0
+      fi ;;
+  esac
+  echo "$type"
 }
 
 # The visible windows of process $1 a person works in, one id a line: the
