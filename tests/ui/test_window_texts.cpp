@@ -44,6 +44,9 @@
 #include "WindowTestDoubles.h"
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QMultiMap>
+#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -165,13 +168,85 @@ QStringList cutHeaders(const QTableView* grid, const QString& where)
     return faults;
 }
 
-// Every cut text of the window as it shows now.
+// The letter after a lone "&" of a caption, in upper case; none for "&&".
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            continue;
+        if (text.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toUpper();
+    }
+    return QChar();
+}
+
+// The English caption a shown text translates, by the shipped file of the
+// language in use; the text itself when the file has no line for it.
+QString englishOf(const QString& shown)
+{
+    static QString language;
+    static QHash<QString, QString> english;
+    if (language != G_sLanguage) {
+        language = G_sLanguage;
+        english.clear();
+        const QString file = QString::fromUtf8(testutil::readFile(kShippedLanguages + languageFileName(language)));
+        static const QRegularExpression line(QStringLiteral("^\"(.*)\",\"(.*)\"\r?$"),
+                                             QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(file); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            english.insert(m.captured(2), m.captured(1));
+        }
+    }
+    return english.value(shown, shown);
+}
+
+// Alt and a letter that two controls of the window show at once: the key
+// then only moves between them, and reaches neither. The English captions
+// are the program's own, and so is a clash they have; a translation must
+// not add one.
+QStringList sharedMnemonics(const QWidget* window, const QString& where)
+{
+    if (G_sLanguage == QLatin1String("English"))
+        return {};
+    QMultiMap<QChar, QString> owners;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible())
+            continue;
+        QString text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            text = button->text();
+        else if (const auto* label = qobject_cast<const QLabel*>(w); label && label->buddy())
+            text = label->text();
+        else if (const auto* box = qobject_cast<const QGroupBox*>(w); box && box->isCheckable())
+            text = box->title();
+        const QChar letter = mnemonicOf(text);
+        if (!letter.isNull())
+            owners.insert(letter, text);
+    }
+    QStringList faults;
+    for (const QChar letter : owners.uniqueKeys()) {
+        const QStringList texts = owners.values(letter);
+        const bool inEnglishToo = std::all_of(texts.begin(), texts.end(), [&texts](const QString& text) {
+            return mnemonicOf(englishOf(text)) == mnemonicOf(englishOf(texts.first()));
+        });
+        if (texts.size() > 1 && !inEnglishToo)
+            faults << QStringLiteral("%1: Alt+%2 is shown by %3").arg(where, letter, texts.join(QStringLiteral(" and ")));
+    }
+    return faults;
+}
+
+// Every cut text of the window as it shows now, and every Alt key two of
+// its controls share.
 QStringList cutTexts(const QWidget* window, const QString& where)
 {
     QStringList faults;
     for (const QWidget* w : window->findChildren<QWidget*>())
         if (w->window() == window && w->isVisible())
             findCutTexts(w, where, faults);
+    faults << sharedMnemonics(window, where);
     return faults;
 }
 
