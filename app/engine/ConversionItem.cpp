@@ -80,6 +80,9 @@ public:
         pdf.sSourceFile = sRenderedFrom;
         pdf.sTargetFile = item.sTargetFile;
         pdf.lTargetFileType = item.lTargetFileType;
+        // The open password of the input documents (/Z, the options' "Password
+        // To OPEN Input File") opens a PDF input as well.
+        pdf.sPassword = engine.form.sInputFile_Password;
         ParseConversionOptionString(item.sExtraParams, pdf.sPages, pdf.lCompression, pdf.bAppend, pdf.lQuality,
                                     pdf.lResolution, pdf.lWidth, pdf.lHeight, pdf.lSingleFile);
 

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -176,6 +177,23 @@ bool LinkOwnedTempFile(const QString& target, QByteArray& path)
                return ::link(existing.constData(), candidate.constData());
            })
            == 0;
+}
+
+bool IsOwnedTempFileOfThisProcess(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1));
+    const QByteArray mine = '.' + kPrefix + ownerPart();
+    const qsizetype at = name.lastIndexOf(mine);
+    if (!name.startsWith('.') || at < 0)
+        return false;
+    // The random part: eight hex digits, then ".tmp".
+    const QByteArray rest = name.mid(at + mine.size());
+    if (rest.size() != 12 || !rest.endsWith(".tmp"))
+        return false;
+    for (const char c : rest.left(8))
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+            return false;
+    return true;
 }
 
 QStringList RemoveStaleTempFiles(const QString& folder)

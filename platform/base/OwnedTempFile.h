@@ -37,6 +37,11 @@ int OpenOwnedTempFile(const QString& target, mode_t mode, QByteArray& path);
 // cannot be written).
 bool LinkOwnedTempFile(const QString& target, QByteArray& path);
 
+// Whether `path` names a file of this process made by OpenOwnedTempFile:
+// a file nobody takes for its target, which a writer handed it may write
+// as it is, with no temporary file of its own.
+bool IsOwnedTempFileOfThisProcess(const QString& path);
+
 // Removes from `folder` the files named as ours (exactly the pattern above)
 // that are regular files of this user and whose process no longer runs: its
 // pid is free, or taken by a process that started at another time. A file

@@ -99,9 +99,13 @@ bool AtomicFile::create(QString* error)
         SetError(error, QStringLiteral("Unable to write %1: %2").arg(m_target, QString::fromLatin1(kNotARegularFile)));
         return false;
     }
+    m_inPlace = IsOwnedTempFileOfThisProcess(m_target);
     // A hidden name of this process's, which a later run removes should
     // this one be killed before it is renamed.
-    const int fd = OpenOwnedTempFile(info.absoluteFilePath(), 0666, m_temp);
+    const int fd = m_inPlace ? ::open(m_targetNative.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC)
+                             : OpenOwnedTempFile(info.absoluteFilePath(), 0666, m_temp);
+    if (m_inPlace && fd >= 0)
+        m_temp = m_targetNative;
     if (fd < 0) {
         const int err = errno;
         m_temp.clear();
@@ -160,6 +164,11 @@ bool AtomicFile::commit(QString* error)
         discard();
         return false;
     }
+    if (m_inPlace) {
+        m_committed = true;
+        ClearFileFailure();
+        return true;
+    }
     // A replaced file keeps its permissions.
     struct stat old {};
     if (::stat(m_targetNative.constData(), &old) == 0 && S_ISREG(old.st_mode))
@@ -184,7 +193,8 @@ bool AtomicFile::commit(QString* error)
 void AtomicFile::discard()
 {
     closeStream();
-    if (!m_temp.isEmpty()) {
+    // A temporary file of ours written in place is its owner's to remove.
+    if (!m_temp.isEmpty() && !m_inPlace) {
         ::unlink(m_temp.constData());
         m_temp.clear();
     }

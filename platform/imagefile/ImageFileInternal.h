@@ -32,7 +32,10 @@ bool CheckRaster(const RasterImage& image, QString* error);
 
 // A new file in the target's folder under a hidden temporary name, renamed
 // over the target by commit(). Until then the target is untouched; without
-// commit() the temporary file is removed.
+// commit() the temporary file is removed. A target that is itself a
+// temporary file of this process's (the rasteriser's page files) is written
+// as it is: nobody takes it for an output until its owner renames it, and
+// its owner removes it on failure.
 class AtomicFile
 {
 public:
@@ -63,6 +66,7 @@ private:
     std::FILE* m_file = nullptr;
     int m_writeErrno = 0;
     bool m_committed = false;
+    bool m_inPlace = false; // the target is a temporary file of ours
 };
 
 // Little-endian record builder for the metafile and bitmap headers.

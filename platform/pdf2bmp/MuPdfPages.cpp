@@ -12,6 +12,8 @@ extern "C" {
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +26,21 @@ namespace {
 
 void ignoreMessage(void*, const char*)
 {
+}
+
+// The first warning since it was last taken. A plain buffer: the callback
+// is called from inside MuPDF, where nothing may throw.
+struct Warnings {
+    char first[512] = {};
+};
+
+void keepWarning(void* user, const char* message)
+{
+    auto* warnings = static_cast<Warnings*>(user);
+    // "... repeated N times ..." only counts the warning before it.
+    if (!warnings || warnings->first[0] || !message || std::strncmp(message, "... repeated", 12) == 0)
+        return;
+    std::snprintf(warnings->first, sizeof warnings->first, "%s", message);
 }
 
 bool authenticate(fz_context* ctx, fz_document* doc, const char* password, const char* owner)
@@ -99,7 +116,7 @@ fz_context* NewContext()
 {
     fz_context* ctx = fz_new_context(mupdfmemory::Allocator(), nullptr, 64 << 20);
     if (ctx) {
-        fz_set_warning_callback(ctx, ignoreMessage, nullptr);
+        fz_set_warning_callback(ctx, keepWarning, new (std::nothrow) Warnings);
         fz_set_error_callback(ctx, ignoreMessage, nullptr);
     }
     return ctx;
@@ -107,18 +124,41 @@ fz_context* NewContext()
 
 void DropContext(fz_context* ctx)
 {
+    void* warnings = nullptr;
+    if (ctx)
+        fz_warning_callback(ctx, &warnings);
     fz_drop_context(ctx);
+    delete static_cast<Warnings*>(warnings);
+}
+
+std::string TakeWarning(fz_context* ctx)
+{
+    void* user = nullptr;
+    fz_flush_warnings(ctx);
+    fz_warning_callback(ctx, &user);
+    auto* warnings = static_cast<Warnings*>(user);
+    if (!warnings)
+        return std::string();
+    std::string first = warnings->first;
+    warnings->first[0] = 0;
+    return first;
 }
 
 int OpenDocument(fz_context* ctx, const char* path, const char* password, const char* owner,
                  fz_document** doc, int* pageCount)
 {
+    // How far opening came: its failure means something else at each step.
+    enum Step { Reading, CountingPages, LoadingFirstPage };
     fz_document* opened = nullptr;
     int result = PDF2BMP_OK;
     int count = 0;
+    int step = Reading;
+    bool firstHeld = true;
     fz_var(opened);
     fz_var(result);
     fz_var(count);
+    fz_var(step);
+    fz_var(firstHeld);
     fz_try(ctx)
     {
         // Only PDF: the other formats MuPDF reads are not inputs here.
@@ -127,9 +167,12 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
         if (fz_needs_password(ctx, opened) && !authenticate(ctx, opened, password, owner)) {
             result = PDF2BMP_ERR_PASSWORD;
         } else {
+            step = CountingPages;
             count = fz_count_pages(ctx, opened);
             if (count > 0) {
+                step = LoadingFirstPage;
                 fz_page* first = fz_load_page(ctx, opened, 0);
+                firstHeld = pdf_is_dict(ctx, pdf_page_from_fz_page(ctx, first)->obj);
                 fz_drop_page(ctx, first);
                 result = PDF2BMP_OK;
             }
@@ -139,10 +182,23 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
     {
         if (!opened)
             result = PDF2BMP_ERR_OPEN;
-        pdf2bmp_reason::Set(fz_caught_message(ctx));
+        const std::string caught = fz_caught_message(ctx);
+        if (step == CountingPages)
+            pdf2bmp_reason::Set("the document has no pages: its page tree cannot be read (" + caught + ")");
+        else if (step == LoadingFirstPage)
+            pdf2bmp_reason::Set(pageText(0) + " cannot be loaded: " + caught);
+        else
+            pdf2bmp_reason::Set(caught);
     }
+    // A first kid that is no page is loaded as an empty page: a tree that
+    // holds no page at all is a document without pages.
+    if (result == PDF2BMP_OK && !firstHeld && PagesInTree(ctx, opened) <= 0) {
+        result = PDF2BMP_ERR_RENDER;
+        count = 0;
+    }
+    const bool passwordGiven = (password && *password) || (owner && *owner);
     if (result == PDF2BMP_ERR_PASSWORD)
-        pdf2bmp_reason::Set("the password does not open the document");
+        pdf2bmp_reason::Set(passwordGiven ? "the password does not open the document" : "the document needs a password");
     else if (result == PDF2BMP_ERR_RENDER && count <= 0)
         pdf2bmp_reason::Set("the document has no pages");
     if (result != PDF2BMP_OK) {
@@ -192,6 +248,32 @@ void DropPage(fz_context* ctx, LoadedPage* loaded)
 {
     fz_drop_page(ctx, loaded->page);
     *loaded = LoadedPage();
+}
+
+std::string PageNotInDocument(fz_context* ctx, const LoadedPage& loaded)
+{
+    pdf_page* page = pdf_page_from_fz_page(ctx, loaded.page);
+    if (!page || pdf_is_dict(ctx, page->obj))
+        return std::string();
+    const int number = pdf_is_indirect(ctx, page->obj) ? pdf_to_num(ctx, page->obj) : 0;
+    bool held = true;
+    fz_var(held);
+    fz_try(ctx)
+    {
+        const pdf_xref_entry* entry = number > 0 && number < pdf_xref_len(ctx, page->doc)
+            ? pdf_get_xref_entry(ctx, page->doc, number)
+            : nullptr;
+        held = entry && entry->type != 0 && entry->type != 'f';
+    }
+    fz_catch(ctx)
+    {
+        held = false;
+    }
+    const std::string named = pageText(loaded.index) + " is not in the document: its page tree names object "
+        + std::to_string(number) + " for it, which ";
+    if (number > 0)
+        return named + (held ? "is no page" : "the document does not hold");
+    return pageText(loaded.index) + " is not in the document: what its page tree holds in its place is no page";
 }
 
 int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb, long long limitMs)

@@ -1,5 +1,6 @@
 #include "pdf2bmp/PageHelper.h"
 
+#include "base/BuildIdentity.h"
 #include "base/ProgramModule.h"
 #include "pdf2bmp/MemoryBudget.h"
 #include "pdf2bmp/PageHelperProtocol.h"
@@ -61,6 +62,12 @@ const ProgramFiles& programFiles()
         found.helper = QFile::encodeName(helper).toStdString();
         if (helper.isEmpty())
             found.helperMissing = why.toStdString();
+        // A script or any other file that is no program of this machine's
+        // (which the identity check leaves to the system) is not one.
+        if (!helper.isEmpty() && !BuildIdentityOfFile(helper)) {
+            found.helperMissing = "The program " + found.helper + " is not a page helper of this program.";
+            found.helper.clear();
+        }
         why.clear();
         const QString poppler = FindProgramLibrary(QStringLiteral("libtessaview_poppler.so"), QStringLiteral("The module"), why);
         found.poppler = QFile::encodeName(poppler).toStdString();

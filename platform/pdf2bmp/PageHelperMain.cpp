@@ -344,8 +344,10 @@ private:
         if (m_popplerOnly)
             return true;
         int count = 0;
-        return mupdf::OpenDocument(m_ctx, m_path.c_str(), m_password.c_str(), m_owner.c_str(), &m_doc, &count)
-            == PDF2BMP_OK;
+        const int result
+            = mupdf::OpenDocument(m_ctx, m_path.c_str(), m_password.c_str(), m_owner.c_str(), &m_doc, &count);
+        noteWarning(mupdf::TakeWarning(m_ctx));
+        return result == PDF2BMP_OK;
     }
 
     // poppler's document, opened once when first needed; null when poppler
@@ -382,6 +384,7 @@ private:
         mupdfmemory::LimitFromNow(request.memoryBytes);
         int count = 0;
         int result = mupdf::OpenDocument(m_ctx, m_path.c_str(), m_password.c_str(), m_owner.c_str(), &m_doc, &count);
+        m_documentWarning = mupdf::TakeWarning(m_ctx);
         if (result != PDF2BMP_OK) {
             // poppler reads files MuPDF refuses, also some MuPDF takes for
             // encrypted; a password poppler also refuses is wrong.
@@ -433,15 +436,31 @@ private:
     }
 
     // The size of the page at the request's size; MuPDF first, poppler for
-    // a page MuPDF cannot load.
+    // a page MuPDF cannot load. A kid of the page tree that is no page
+    // (MuPDF loads an empty page for it) is not in the document, and not
+    // handed to poppler either: poppler may count the kids past it one
+    // page lower, and draw the next page in its place.
     int scaleFor(const Request& request, PageScale* scale, bool* viaPoppler)
     {
         *viaPoppler = false;
         if (!m_popplerOnly) {
+            if (!m_page.page || m_page.index != request.page) {
+                // What MuPDF warns of from here on is this page's.
+                mupdf::TakeWarning(m_ctx);
+                m_pageWarning.clear();
+            }
             int result = mupdf::LoadPage(m_ctx, m_doc, request.page, &m_page);
-            if (result == PDF2BMP_OK)
-                return ComputePageScale(m_page.x1 - m_page.x0, m_page.y1 - m_page.y0, request.width, request.height,
-                                        request.dpi, scale);
+            if (m_pageWarning.empty())
+                m_pageWarning = mupdf::TakeWarning(m_ctx);
+            if (result == PDF2BMP_OK) {
+                const std::string notInDocument = mupdf::PageNotInDocument(m_ctx, m_page);
+                if (notInDocument.empty())
+                    return ComputePageScale(m_page.x1 - m_page.x0, m_page.y1 - m_page.y0, request.width,
+                                            request.height, request.dpi, scale);
+                mupdf::DropPage(m_ctx, &m_page);
+                pdf2bmp_reason::Set(notInDocument);
+                return PDF2BMP_ERR_RENDER;
+            }
             if (mupdfmemory::LimitHit() || pageIsMissing(request.page))
                 return result;
         }
@@ -484,28 +503,76 @@ private:
         }
     }
 
-    // A page MuPDF loaded but could not draw, drawn by poppler; MuPDF's
-    // reason stays when poppler cannot either.
-    int drawWithPoppler(const Request& request, PageScale* scale)
+    // The page drawn by poppler, in place of MuPDF's drawing. On failure
+    // *why says why poppler could not; on success it holds what poppler
+    // reported while drawing, if anything.
+    int drawWithPoppler(const Request& request, PageScale* scale, std::string* why)
     {
         int opened = PDF2BMP_OK;
         poppler::document* doc = popplerDocument(request.memoryBytes, &opened);
-        if (!doc)
+        if (!doc) {
+            *why = m_popplerReason;
             return PDF2BMP_ERR_RENDER;
+        }
         const popplerpages::PopplerTable* poppler = popplerpages::Module(g_popplerModule, nullptr);
         const PopplerCall call(request.memoryBytes, request.page);
         PageScale own;
-        if (poppler->measure(doc, request.page, request.width, request.height, request.dpi, &own) != PDF2BMP_OK)
+        if (poppler->measure(doc, request.page, request.width, request.height, request.dpi, &own) != PDF2BMP_OK) {
+            *why = poppler->reason();
             return PDF2BMP_ERR_RENDER;
+        }
         const std::size_t bytes = static_cast<std::size_t>(own.pixelWidth) * own.pixelHeight * 3;
         if (!m_raster.reserve(bytes))
             return PDF2BMP_ERR_TOO_LARGE;
         std::memset(m_raster.data(), 255, bytes);
-        if (poppler->render(doc, request.page, own, m_raster.data()) != PDF2BMP_OK)
+        const int result = poppler->render(doc, request.page, own, m_raster.data());
+        *why = poppler->reason();
+        if (result != PDF2BMP_OK)
             return PDF2BMP_ERR_RENDER;
         *scale = own;
+        return PDF2BMP_OK;
+    }
+
+    // A page MuPDF drew as one colour while it warned of something it
+    // could not decode or had to repair: drawn again by poppler, which
+    // decodes some of what MuPDF does not. Where poppler cannot draw it, or
+    // draws one colour too while it reports an error, the page fails.
+    int drawAgainWithPoppler(const Request& request, PageScale* scale, const std::string& warning)
+    {
+        std::string why;
+        const int result = drawWithPoppler(request, scale, &why);
+        const std::string page = "page " + std::to_string(request.page + 1);
+        if (result == PDF2BMP_ERR_TOO_LARGE)
+            return result;
+        if (result != PDF2BMP_OK) {
+            pdf2bmp_reason::Set(page + " cannot be drawn: MuPDF drew it as one colour, warning \"" + warning
+                                + "\", and poppler cannot draw it (" + why + ")");
+            return PDF2BMP_ERR_RENDER;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(scale->pixelWidth) * scale->pixelHeight * 3;
+        if (!why.empty() && oneColour(m_raster.data(), bytes)) {
+            pdf2bmp_reason::Set(page + " cannot be drawn: MuPDF drew it as one colour, warning \"" + warning
+                                + "\", and poppler as one colour too, reporting \"" + why + "\"");
+            return PDF2BMP_ERR_RENDER;
+        }
         pdf2bmp_reason::Clear();
         return PDF2BMP_OK;
+    }
+
+    // MuPDF keeps what it decoded, and what it failed to, for the pages
+    // after: a page that draws an image MuPDF could not decode for an
+    // earlier page does not warn again. So a warning stands for the
+    // document until it is opened anew.
+    void noteWarning(const std::string& warning)
+    {
+        if (m_documentWarning.empty())
+            m_documentWarning = warning;
+    }
+
+    // Every pixel the same: each byte equals the one three before it.
+    static bool oneColour(const unsigned char* rgb, std::size_t bytes)
+    {
+        return bytes <= 3 || std::memcmp(rgb, rgb + 3, bytes - 3) == 0;
     }
 
     void draw(const Request& request, Reply& reply)
@@ -529,8 +596,18 @@ private:
                 // MuPDF keeps the page for a measure and its draw only: a
                 // page holds its resources.
                 mupdf::DropPage(m_ctx, &m_page);
+                if (m_pageWarning.empty())
+                    m_pageWarning = mupdf::TakeWarning(m_ctx);
+                noteWarning(m_pageWarning);
+                const std::string& warning = m_pageWarning.empty() ? m_documentWarning : m_pageWarning;
+                std::string why;
+                // MuPDF's reason stays when poppler cannot draw it either.
                 if (result == PDF2BMP_ERR_RENDER && !mupdfmemory::LimitHit())
-                    result = drawWithPoppler(request, &scale);
+                    result = drawWithPoppler(request, &scale, &why);
+                else if (result == PDF2BMP_OK && !warning.empty() && oneColour(m_raster.data(), bytes))
+                    result = drawAgainWithPoppler(request, &scale, warning);
+                if (result == PDF2BMP_OK)
+                    pdf2bmp_reason::Clear();
             } else {
                 const popplerpages::PopplerTable* poppler = popplerpages::Module(g_popplerModule, nullptr);
                 int opened = PDF2BMP_OK;
@@ -564,6 +641,8 @@ private:
     std::string m_popplerReason;
     int m_claimedPages = 0;
     long long m_treePages = -2; // -2: not counted yet
+    std::string m_documentWarning; // the first thing MuPDF warned of since it opened the document
+    std::string m_pageWarning;     // ... while it loaded and drew the page at hand
     bool m_resting = false;      // the documents were let go until the next request
     bool m_released = false;     // no raster of the program's views the page's memory
     std::string m_path;

@@ -22,14 +22,21 @@
 
 namespace {
 
-void ignoreMessage(const std::string&, void*)
+// What poppler reports while it draws a page: the first of it. poppler
+// goes on where it cannot decode something, as MuPDF does.
+thread_local bool t_drawing = false;
+thread_local std::string t_complaint;
+
+void keepComplaint(const std::string& message, void*)
 {
+    if (t_drawing && t_complaint.empty())
+        t_complaint = message;
 }
 
 void keepQuiet()
 {
     static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function(ignoreMessage, nullptr); });
+    std::call_once(once, [] { poppler::set_debug_error_function(keepComplaint, nullptr); });
 }
 
 std::string text(const char* s)
@@ -94,8 +101,11 @@ int renderPage(poppler::document* doc, int pageIndex, const PageScale& scale, un
     renderer.set_image_format(poppler::image::format_rgb24);
     renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing
                               | poppler::page_renderer::text_hinting);
+    t_complaint.clear();
+    t_drawing = true;
     const poppler::image image = renderer.render_page(page.get(), scale.scaleX * 72.0, scale.scaleY * 72.0, 0, 0,
                                                       scale.pixelWidth, scale.pixelHeight);
+    t_drawing = false;
     if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
         pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn", pageIndex + 1));
         return PDF2BMP_ERR_RENDER;
@@ -107,6 +117,7 @@ int renderPage(poppler::document* doc, int pageIndex, const PageScale& scale, un
     for (int y = 0; y < rows; ++y)
         std::memcpy(rgb + static_cast<size_t>(y) * scale.pixelWidth * 3,
                     source + static_cast<size_t>(y) * image.bytes_per_row(), rowBytes);
+    pdf2bmp_reason::Set(t_complaint);
     return PDF2BMP_OK;
 }
 

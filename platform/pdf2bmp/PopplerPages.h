@@ -23,7 +23,9 @@ struct PopplerTable
     // The size page pageIndex (from 0) is drawn at; see pdf_save_page.
     int (*measure)(poppler::document* doc, int pageIndex, int width, int height, int dpi, PageScale* scale);
     // Draws the page at the size measure gave onto `rgb` (pixelWidth * 3
-    // bytes a row).
+    // bytes a row). After a drawing that succeeded, `reason` holds the first
+    // error poppler reported while it drew (it goes on past what it cannot
+    // decode), empty when none.
     int (*render)(poppler::document* doc, int pageIndex, const PageScale& scale, unsigned char* rgb);
     void (*close)(poppler::document* doc);
     const char* (*reason)();

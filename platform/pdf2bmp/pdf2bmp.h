@@ -7,8 +7,10 @@
 // the pages (PageHelper.h), so that a page kept to its time limit and its
 // share of the memory budget whatever it holds, and cut off at once by a
 // stop. A file MuPDF cannot open (or takes for encrypted where poppler does
-// not), or a page it cannot load or draw, is drawn with poppler instead
-// when poppler can read it.
+// not), a page it cannot load or draw, and a page it draws as one colour
+// while it warns of something it could not decode or had to repair, are
+// drawn with poppler instead when poppler can read them. A kid of the page
+// tree that is no page is not in the document.
 //
 // Every call returns a negative Pdf2BmpResult on failure and never throws;
 // pdf_last_error() then tells why.
@@ -27,7 +29,7 @@ enum Pdf2BmpResult {
     PDF2BMP_ERR_ARGUMENT = -1,      // a bad page, size, resolution, format or path
     PDF2BMP_ERR_HANDLE = -2,        // no document is open under that handle
     PDF2BMP_ERR_OPEN = -3,          // neither MuPDF nor poppler can read the file
-    PDF2BMP_ERR_PASSWORD = -4,      // the file is encrypted and the password is wrong
+    PDF2BMP_ERR_PASSWORD = -4,      // the file is encrypted and the password is missing or wrong
     PDF2BMP_ERR_RENDER = -5,        // the page cannot be loaded or drawn
     PDF2BMP_ERR_TOO_LARGE = -6,     // the page would exceed kPdf2BmpMaxPixels
     PDF2BMP_ERR_WRITE = -7,         // the output file cannot be written

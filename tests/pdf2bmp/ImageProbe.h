@@ -58,6 +58,25 @@ inline testpdf::Rgb pixel(const QString& file, int x, int y, int frame = 0)
             static_cast<unsigned char>(rgb[2])};
 }
 
+// The number of colours in a frame.
+inline int colourCount(const QString& file, int frame = 0)
+{
+    return identify(file, QStringLiteral("%k"), frame).toInt();
+}
+
+// How many pixels of two images of the same size differ (ImageMagick's
+// compare); -1 when they cannot be compared.
+inline long long differingPixels(const QString& a, const QString& b)
+{
+    QProcess p;
+    p.start(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("AE"), a, b, QStringLiteral("null:")});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1)
+        return -1;
+    bool ok = false;
+    const long long count = QString::fromUtf8(p.readAllStandardError()).trimmed().toLongLong(&ok);
+    return ok ? count : -1;
+}
+
 // JPEG changes colours a little; the page colours are far apart.
 inline bool near(const testpdf::Rgb& a, const testpdf::Rgb& b, int tolerance = 24)
 {

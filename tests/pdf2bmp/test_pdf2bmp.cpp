@@ -287,6 +287,79 @@ private slots:
         pdf_close_file(handle);
     }
 
+    // A page tree that names, in a page's place, an object the document
+    // does not hold: MuPDF would draw an empty page for it. The pages before
+    // it are drawn, and it fails with a reason that says so, however it is
+    // drawn: nothing of it is written. A tree that holds no page at all is a
+    // document without pages.
+    void pageTheTreeDoesNotHold()
+    {
+        const QString pdf = path(QStringLiteral("missing-kid.pdf"));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({PageSpec()}, {1, "99 0 R", true})));
+        const QString reason = QStringLiteral("page 2 is not in the document: its page tree names object 99 for it, "
+                                              "which the document does not hold");
+        for (const int threads : {1, 4}) {
+            const QString folder = path(QStringLiteral("missing-kid-%1").arg(threads));
+            QVERIFY(QDir().mkpath(folder));
+            const PageFilesRun run = savePageFiles(pdf, {1, 2}, folder, PDF2BMP_FORMAT_BMP, QStringLiteral("bmp"), threads);
+            QCOMPARE(run.result, int(PDF2BMP_ERR_RENDER));
+            QCOMPARE(QString::fromUtf8(pdf_last_error()), reason);
+            QCOMPARE(run.written, QList<int>{0});
+            QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page-1.bmp")});
+            QVERIFY(probe::showsPage(folder + QStringLiteral("/page-1.bmp"), 1));
+        }
+        const int handle = openOrFail(pdf);
+        QVERIFY(handle > 0);
+        QCOMPARE(pdf_get_page_count(handle), 2);
+        const QString bmp = path(QStringLiteral("missing-kid-2.bmp"));
+        QCOMPARE(pdf_save_page(handle, 2, 0, 0, 50, 75, PDF2BMP_FORMAT_BMP, local(bmp).constData()),
+                 int(PDF2BMP_ERR_RENDER));
+        QCOMPARE(QString::fromUtf8(pdf_last_error()), reason);
+        QVERIFY(!QFile::exists(bmp));
+        pdf_close_file(handle);
+        const QString tiff = path(QStringLiteral("missing-kid.tif"));
+        QCOMPARE(saveTiff(pdf, {1, 2}, 0, false, tiff), int(PDF2BMP_ERR_RENDER));
+        QVERIFY(!QFile::exists(tiff));
+
+        const QString none = path(QStringLiteral("no-kid-held.pdf"));
+        QVERIFY(testpdf::writePdf(none, testpdf::makePdf(std::vector<PageSpec>(), {0, "99 0 R", true})));
+        int noneHandle = 0;
+        QCOMPARE(pdf_open_file(local(none).constData(), "", "", &noneHandle), int(PDF2BMP_ERR_OPEN));
+        QCOMPARE(QString::fromUtf8(pdf_last_error()), QStringLiteral("the document has no pages"));
+    }
+
+    // A page that MuPDF cannot decode (a JBIG2 image refining an
+    // intermediate region: it warns and leaves the page white) is drawn by
+    // poppler, as pdftoppm draws it, alone and among other pages; the page
+    // beside it stays MuPDF's.
+    void pageMuPdfCannotDecodeIsDrawnByPoppler()
+    {
+        const QString pdf = path(QStringLiteral("refined-jbig2.pdf"));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({testpdf::refinedJbig2Page(), PageSpec()})));
+        bool ok = false;
+        probe::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                QStringLiteral("-png"), pdf, path(QStringLiteral("refined-pdftoppm"))},
+                   &ok);
+        QVERIFY(ok);
+        const QString expected = path(QStringLiteral("refined-pdftoppm-1.png"));
+        QVERIFY(probe::colourCount(expected) > 1);
+
+        const int handle = openOrFail(pdf);
+        QVERIFY(handle > 0);
+        const QString bmp = path(QStringLiteral("refined-1.bmp"));
+        QCOMPARE(pdf_save_page(handle, 1, 0, 0, 50, 75, PDF2BMP_FORMAT_BMP, local(bmp).constData()), int(PDF2BMP_OK));
+        pdf_close_file(handle);
+        QCOMPARE(probe::differingPixels(bmp, expected), 0LL);
+
+        const QString folder = path(QStringLiteral("refined-pages"));
+        QVERIFY(QDir().mkpath(folder));
+        const PageFilesRun run = savePageFiles(pdf, {1, 2}, folder, PDF2BMP_FORMAT_BMP, QStringLiteral("bmp"), 2);
+        QCOMPARE(run.result, int(PDF2BMP_OK));
+        QCOMPARE(probe::differingPixels(folder + QStringLiteral("/page-1.bmp"), expected), 0LL);
+        QVERIFY(probe::showsPage(folder + QStringLiteral("/page-2.bmp"), 2));
+    }
+
     // A stop that cannot wait cuts the page being drawn off at once, however
     // long it would take, and puts nothing of it in place; the pages before
     // it stay.
@@ -343,8 +416,11 @@ private slots:
         QFETCH(int, pages);
         int handle = 0;
         QCOMPARE(pdf_open_file(local(file).constData(), password.constData(), "", &handle), result);
+        // A password given that does not fit is wrong; none given is missing.
         if (result == PDF2BMP_ERR_PASSWORD)
-            QCOMPARE(QString::fromUtf8(pdf_last_error()), QStringLiteral("the password does not open the document"));
+            QCOMPARE(QString::fromUtf8(pdf_last_error()),
+                     password.isEmpty() ? QStringLiteral("the document needs a password")
+                                        : QStringLiteral("the password does not open the document"));
         if (result != PDF2BMP_OK)
             return;
         QVERIFY(handle > 0);

@@ -591,12 +591,13 @@ private slots:
         QTest::addColumn<int>("err");
         QTest::addColumn<QString>("reason"); // the rasteriser's, after the message
         const QString password = QStringLiteral("the password does not open the document");
+        const QString needed = QStringLiteral("the document needs a password: give it with /Z");
         QTest::newRow("missing") << m_dir.filePath(QStringLiteral("none.pdf")) << "" << kPdfToImageOpenFailed
                                  << "No such file or directory";
         QTest::newRow("not a pdf") << m_dir.filePath(QStringLiteral("garbage.pdf")) << "" << kPdfToImageOpenFailed
                                    << "no objects found";
         QTest::newRow("corpus encrypted") << corpus("libreoffice-writer-password.pdf") << "" << kPdfToImageOpenFailed
-                                          << password;
+                                          << needed;
         QTest::newRow("corpus page tree lost") << corpus("unreadablemetadata.pdf") << "" << kPdfToImageOpenFailed
                                                << "";
         QTest::newRow("wrong password") << m_dir.filePath(QStringLiteral("secret.pdf")) << "guess"

@@ -42,6 +42,8 @@ QStringList phrasePatterns()
         QStringLiteral(R"re(\breportMissing\(LIT)re"),
         QStringLiteral(R"re(\bshowFailure\(LIT)re"),
         QStringLiteral(R"re(\breason = QStringLiteral\(LIT)re"),
+        // the rasteriser's reasons the log shows translated
+        QStringLiteral(R"re(\breasonForm\(LIT)re"),
         QStringLiteral(R"re(\bmessage = QStringLiteral\(\s*LIT)re"),
         QStringLiteral(R"re(\bconst char (?:kNotUnlessInput|kNotForProcess|kTooLong|kBrokenQuote|kNoPhrase)\[\] =LIT)re"),
         QStringLiteral(R"re(\bkOutputFolderUnknownStatus\[\] =LIT)re"),
