@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "base/OwnedTempFile.h"
 #include "base/Profile.h"
 #include "base/SpecialFolders.h"
 #include "core/FileSystem.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,6 +65,27 @@ bool readsBack(const QString& file, const QString& value)
     return GetPrivateProfileString(QStringLiteral("Main"), QStringLiteral("Partial"),
                                    QStringLiteral("0"), file, 500)
         == value;
+}
+
+// Whether a write of the settings would reach `settingsFile` now. Every
+// write makes a file of its own beside it (where a link leads) and renames
+// it over it, so a file of this user's beside which one can be made can be
+// written.
+bool canBeReplaced(const QString& settingsFile)
+{
+    const QFileInfo info(settingsFile);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    struct stat st {};
+    if (target.isEmpty() || ::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_uid != ::geteuid())
+        return false;
+    QByteArray probe;
+    const int fd = OpenOwnedTempFile(target, 0600, probe);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
 }
 
 } // namespace
@@ -151,6 +174,13 @@ bool IsFolderWritable(const QString& settingsFile)
     // kept aside for the user and the test starts a fresh one.
     if (IsDamagedProfile(settingsFile) && !SetAsideDamagedSettingsFile(settingsFile))
         return false;
+    // A file that passed the test before holds its mark already: it is not
+    // written twice more (each write synced to the disk) at every start,
+    // only checked to be one a write can replace.
+    if (GetPrivateProfileString(QStringLiteral("Main"), QStringLiteral("Partial"), QStringLiteral("0"), settingsFile, 500)
+            == QLatin1String("Level3")
+        && canBeReplaced(settingsFile))
+        return true;
     return readsBack(settingsFile, QStringLiteral("level2")) && readsBack(settingsFile, QStringLiteral("Level3"));
 }
 

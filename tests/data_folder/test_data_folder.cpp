@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString kFile = QStringLiteral("QVIM_SearchHistory.INI");
 const QString kSub = QStringLiteral("/Kestrova, Inc/Tessaview");
@@ -67,6 +70,38 @@ private slots:
         OverrideSpecialFolder(csidl::AppData, folder(QStringLiteral("second")));
         QCOMPARE(GetIniFilePath(kProductCode), first);
         QVERIFY(!QFile::exists(first)); // no second probe
+    }
+
+    // A settings file that holds the mark of an earlier test is left as it
+    // is, not written again at every start; where no file can be made
+    // beside it, the folder is refused all the same.
+    void markedSettingsFileIsLeftAsItIs()
+    {
+        const QString config = folder(QStringLiteral("marked"));
+        OverrideSpecialFolder(csidl::AppData, config);
+        const QString file = config + kSub + QLatin1Char('/') + kFile;
+        QVERIFY(QDir().mkpath(config + kSub));
+        const QByteArray bytes = "[Main]\r\nPartial=Level3\r\n[frmMain]\r\nlQuality=80\r\n";
+        QVERIFY(testutil::writeFile(file, bytes));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        // A write would have put a new file in its place.
+        const auto inode = [&file] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
+        QCOMPARE(GetIniFilePath(kProductCode), file);
+        QCOMPARE(testutil::readFile(file), bytes);
+        QCOMPARE(inode(), before);
+        QCOMPARE(QDir(config + kSub).entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
+
+        if (::geteuid() == 0)
+            QSKIP("root writes into a folder without write permission");
+        ResetDataFolderCache();
+        QVERIFY(QFile::setPermissions(config + kSub, QFile::ReadOwner | QFile::ExeOwner));
+        const QString refused = GetIniFilePath(kProductCode);
+        QFile::setPermissions(config + kSub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(refused, QString());
     }
 
     void missingSpecialFolderGivesNothing()
