@@ -90,6 +90,10 @@ int Main(const QStringList& arguments, const StartupHooks& hooks)
     if (const std::optional<int> status = AnswerHelpOrVersion(arguments))
         return *status;
     WatchStopSignals();
+    // The program that draws PDF pages starts up meanwhile, while the start
+    // sweeps and reads the settings.
+    if (!IsAutomationStart(arguments) && LineConvertsPdfs(arguments))
+        PrepareToDrawPdfPages();
     // Processes that were killed left their temporary folders and office
     // profiles behind; every start removes them, an automation start too.
     SweepStaleTemporaryFolders();
@@ -99,9 +103,6 @@ int Main(const QStringList& arguments, const StartupHooks& hooks)
         return StatusUnlessStopped(status, StopSignalNumber());
     }
 
-    // The program that draws PDF pages starts up while the settings are read.
-    if (LineConvertsPdfs(arguments))
-        PrepareToDrawPdfPages();
     AcquireGlobalMutex();
     G_IniFilePath = GetIniFilePath(kProductCode);
     G_UserDataFolder = ExpandPathMacros(QStringLiteral("%appdata%/Kestrova, Inc/Tessaview/"));

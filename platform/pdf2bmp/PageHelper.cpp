@@ -25,6 +25,7 @@
 #include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -504,7 +505,8 @@ PageHelpers& PageHelpers::instance()
 std::unique_ptr<PageHelper> PageHelpers::take(const PageDocument& document)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        waitForStart(lock);
         auto holding = std::find_if(m_kept.begin(), m_kept.end(), [&](const std::unique_ptr<PageHelper>& helper) {
             return helper->document() && *helper->document() == document;
         });
@@ -533,23 +535,36 @@ void PageHelpers::give(std::unique_ptr<PageHelper> helper)
     }
 }
 
-bool PageHelpers::prepare()
+void PageHelpers::prepare()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_kept.empty())
-        return true;
-    std::unique_ptr<PageHelper> helper = PageHelper::Start();
-    if (!helper)
-        return false;
-    m_kept.push_back(std::move(helper));
-    return true;
+    if (!m_kept.empty() || m_starting)
+        return;
+    m_starting = true;
+    // Starting a process holds its caller until the process has started
+    // the program, a while on a busy machine: a thread of its own waits
+    // for that. The helpers outlive every thread.
+    std::thread([this] {
+        std::unique_ptr<PageHelper> helper = PageHelper::Start();
+        std::lock_guard<std::mutex> started(m_mutex);
+        if (helper)
+            m_kept.push_back(std::move(helper));
+        m_starting = false;
+        m_started.notify_all();
+    }).detach();
+}
+
+void PageHelpers::waitForStart(std::unique_lock<std::mutex>& lock)
+{
+    m_started.wait(lock, [this] { return !m_starting; });
 }
 
 void PageHelpers::clear()
 {
     std::vector<std::unique_ptr<PageHelper>> kept;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        waitForStart(lock);
         kept.swap(m_kept);
     }
 }

@@ -9,6 +9,7 @@
 // back in memory both processes map, which the raster views: no copy.
 #include "pdf2bmp/RasterImage.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -118,15 +119,21 @@ public:
     std::unique_ptr<PageHelper> take(const PageDocument& document);
     // Keeps a helper for later calls; one that ended is dropped.
     void give(std::unique_ptr<PageHelper> helper);
-    // Starts a helper to keep when none is kept, so that the first page of
-    // a run need not wait for one to start up; false, with the reason set,
-    // when it cannot be started.
-    bool prepare();
-    // Ends every kept helper.
+    // Starts a helper to keep when none is kept nor starting, on a thread
+    // of its own, so that neither the caller nor the first page of a run
+    // waits for one to start up; take waits for it. One that cannot be
+    // started is not kept, and take starts another, which says why.
+    void prepare();
+    // Ends every kept helper, the one starting too.
     void clear();
 
 private:
+    // Waits until no helper is starting; `lock` holds m_mutex.
+    void waitForStart(std::unique_lock<std::mutex>& lock);
+
     std::mutex m_mutex;
+    std::condition_variable m_started;
+    bool m_starting = false;
     std::vector<std::unique_ptr<PageHelper>> m_kept;
 };
 

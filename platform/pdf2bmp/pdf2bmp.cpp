@@ -166,7 +166,8 @@ int pdf_init()
 {
     pdf2bmp_reason::Clear();
     // A helper starts up while the caller goes on.
-    return PageHelpers::instance().prepare() ? PDF2BMP_OK : PDF2BMP_ERR_NOT_INITIALISED;
+    PageHelpers::instance().prepare();
+    return PDF2BMP_OK;
 }
 
 int pdf_open_file(const char* path, const char* password, const char* owner, int* handle)

@@ -103,8 +103,10 @@ private:
 
 // Start a page helper, to be kept for the first document opened, so that
 // its first page need not wait for one to start up; further calls are
-// harmless while one is kept. pdf_open_file starts one when needed; a
-// caller that knows that PDFs are coming calls this first.
+// harmless while one is kept. It starts on a thread of its own: the call
+// returns at once, with PDF2BMP_OK; a helper that cannot be started is
+// told of by the first call that needs one. pdf_open_file starts one when
+// needed; a caller that knows that PDFs are coming calls this first.
 int pdf_init();
 
 // Open a PDF. password is tried as the user password, then owner as the
