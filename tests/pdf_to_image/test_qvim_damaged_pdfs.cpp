@@ -256,6 +256,9 @@ private slots:
             QVERIFY2(match.hasMatch(), qPrintable(name));
             temporaryOf << match.captured(1);
         }
+        // Pages are drawn at once, in any order, and put in place in
+        // page order.
+        temporaryOf.sort();
         QCOMPARE(temporaryOf, pages);
         QCOMPARE(moved, pages);
     }
