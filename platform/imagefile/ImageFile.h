@@ -47,6 +47,22 @@ enum TiffCompression : int {
 bool SaveRasterImage(const RasterImage& image, const QString& path, int imageType,
                      int jpegQuality, QString* error = nullptr);
 
+// The threads a save on the calling thread may use for the time of this
+// object, itself included (one by default): a caller that leaves
+// processors idle, drawing one page where it may use several, lends them.
+// A large PNG is then deflated in pieces on all of them.
+class EncodingThreads
+{
+public:
+    explicit EncodingThreads(int threads);
+    ~EncodingThreads();
+    EncodingThreads(const EncodingThreads&) = delete;
+    EncodingThreads& operator=(const EncodingThreads&) = delete;
+
+private:
+    int m_before;
+};
+
 // Whether the calling thread's last save failed on its file, which could
 // not be made or written (a full disk, a folder that cannot be written, a
 // target that is not a regular file), rather than on the image (its size,

@@ -87,7 +87,11 @@ int WritePageFiles(const PageRenderJob& source, const Pdf2BmpPageFiles& job, int
     pages.dpi = job.dpi;
     pages.keepGoing = job.keepGoing;
     pages.cutOff = job.cutOff;
-    pages.prepare = [&job](int i, RasterImage& image, std::unique_ptr<PreparedPage>* out) {
+    // The processors that pages drawn at once leave idle (one page of a run
+    // that may use several) help write each.
+    const int lent = std::max(1, source.threads / std::max(1, std::min(source.threads, job.pages.count())));
+    pages.prepare = [&job, lent](int i, RasterImage& image, std::unique_ptr<PreparedPage>* out) {
+        const EncodingThreads encoding(lent);
         const std::string target = job.path(i);
         if (target.empty()) {
             pdf2bmp_reason::Set("an output path is empty");

@@ -278,6 +278,8 @@ private slots:
     void loadsOtherBmpLayouts();
     void loadFlattensTransparency();
     void savesFromSeveralThreads();
+    void largePngOnLentThreads_data();
+    void largePngOnLentThreads();
 };
 
 void TestImageFile::savesEachType_data()
@@ -753,6 +755,42 @@ void TestImageFile::savesFromSeveralThreads()
         const Run id = RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), dir.filePath(QStringLiteral("t%1-3").arg(t))});
         QCOMPARE(id.out, QByteArray("200 150"));
     }
+}
+
+// A large page written on the threads a caller lends comes back pixel for
+// pixel, without a complaint of the reader, at about the size one thread
+// writes.
+void TestImageFile::largePngOnLentThreads_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("a page") << 1600 << 1200;
+    QTest::newRow("a strip") << 16000 << 100;
+}
+
+void TestImageFile::largePngOnLentThreads()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QTemporaryDir dir;
+    const RasterImage image = MakeRaster(width, height);
+    const QString alone = dir.filePath(QStringLiteral("alone.png"));
+    const QString lent = dir.filePath(QStringLiteral("lent.png"));
+    QString error;
+    QVERIFY2(SaveRasterImage(image, alone, ImageTypePng, 75, &error), qPrintable(error));
+    {
+        const EncodingThreads threads(4);
+        QVERIFY2(SaveRasterImage(image, lent, ImageTypePng, 75, &error), qPrintable(error));
+    }
+    for (const QString& file : {alone, lent}) {
+        const Run read = RunTool(QStringLiteral("convert"), {file, QStringLiteral("-depth"), QStringLiteral("8"),
+                                                             QStringLiteral("rgb:-")});
+        QVERIFY2(read.exitCode == 0 && read.err.isEmpty(), read.err.constData());
+        const QString problem = ComparePixels(image, read.out, 0.0);
+        QVERIFY2(problem.isEmpty(), qPrintable(file + u' ' + problem));
+    }
+    const double ratio = double(QFileInfo(lent).size()) / double(QFileInfo(alone).size());
+    QVERIFY2(ratio > 0.8 && ratio < 1.25, qPrintable(QString::number(ratio)));
 }
 
 QTEST_GUILESS_MAIN(TestImageFile)
