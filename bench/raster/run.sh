@@ -13,8 +13,8 @@
 # faster of `mutool draw` on one thread and with -T 8 (qvim / mutool, the
 # three run in turn $GEO_RUNS times (default 3), the fastest of each;
 # target: at most 0.12), and one page at 150 dpi, the program's whole start
-# included, against `mutool draw` (median of 20 runs each; target: no
-# slower); exit status 1 when one is missed. mutool draw has no JPEG or TIFF writer, so it writes PNG
+# included, against `mutool draw` (median of 20 runs each; target: at most
+# 0.95 of mutool); exit status 1 when one is missed. mutool draw has no JPEG or TIFF writer, so it writes PNG
 # (its compressed raster output) on every line; pdftoppm writes the format
 # of the line (TIFF deflate-compressed, like ours).
 #
@@ -169,7 +169,7 @@ awk -v p="$peer_s" -v q="$qvim_s" 'BEGIN { exit !(q / p <= 0.12) }' || status=1
 # One page to PNG at 150 dpi, as a script that converts a file at a time
 # pays for it: the program's whole start and end against mutool draw's,
 # the two run in turn $ONE_PAGE_RUNS times (default 20), their medians
-# compared (target: qvim no slower than mutool).
+# compared (target: qvim at most 0.95 of mutool).
 page=$root/tests/corpus/pdf/minimal-document.pdf
 runs=${ONE_PAGE_RUNS:-20}
 elapsed() { # seconds the command takes
@@ -189,6 +189,6 @@ echo
 echo "One page to PNG at 150 dpi, median of $runs runs each, taken in turn:"
 printf '%-22s %8.1f ms\n' "qvim" "$(awk -v t="$one_qvim" 'BEGIN { print t * 1000 }')" \
   "mutool draw -r 150" "$(awk -v t="$one_mutool" 'BEGIN { print t * 1000 }')"
-printf 'qvim / mutool = %s   (target: at most 1.0)\n' "$(ratio "$one_qvim" "$one_mutool")"
-awk -v q="$one_qvim" -v m="$one_mutool" 'BEGIN { exit !(q / m <= 1.0) }' || status=1
+printf 'qvim / mutool = %s   (target: at most 0.95)\n' "$(ratio "$one_qvim" "$one_mutool")"
+awk -v q="$one_qvim" -v m="$one_mutool" 'BEGIN { exit !(q / m <= 0.95) }' || status=1
 exit $status
