@@ -67,17 +67,18 @@ bool readsBack(const QString& file, const QString& value)
         == value;
 }
 
-// Whether a write of the settings would reach `settingsFile` now. Every
-// write makes a file of its own beside it (where a link leads) and renames
-// it over it, so a file of this user's beside which one can be made can be
-// written.
-bool canBeReplaced(const QString& settingsFile)
+// Whether `settingsFile` may stay as it is: a file of this user's that no
+// one else may read (it holds passwords; a write would make it so), which
+// a write of the settings would reach now. Every write makes a file of its
+// own beside it (where a link leads) and renames it over it, so a file
+// beside which one can be made can be written.
+bool mayStayAsItIs(const QString& settingsFile)
 {
     const QFileInfo info(settingsFile);
     const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
     struct stat st {};
     if (target.isEmpty() || ::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)
-        || st.st_uid != ::geteuid())
+        || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
         return false;
     QByteArray probe;
     const int fd = OpenOwnedTempFile(target, 0600, probe);
@@ -179,7 +180,7 @@ bool IsFolderWritable(const QString& settingsFile)
     // only checked to be one a write can replace.
     if (GetPrivateProfileString(QStringLiteral("Main"), QStringLiteral("Partial"), QStringLiteral("0"), settingsFile, 500)
             == QLatin1String("Level3")
-        && canBeReplaced(settingsFile))
+        && mayStayAsItIs(settingsFile))
         return true;
     return readsBack(settingsFile, QStringLiteral("level2")) && readsBack(settingsFile, QStringLiteral("Level3"));
 }

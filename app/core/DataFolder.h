@@ -27,8 +27,9 @@ QString FindWritableDataFolder(const QString& fileName, const QString& company,
 
 // Creates the settings file's folder when missing, then writes and reads
 // back the key "Partial" in section "Main" ("level2", then "Level3"). A
-// file of the user's that holds "Level3" there already is left as it is
-// when a write could replace it (a file of its own can be made beside it).
+// file of the user's that holds "Level3" there already, and that no one
+// else may read, is left as it is when a write could replace it (a file of
+// its own can be made beside it).
 // A settings file there that is not text (IsDamagedProfile of
 // base/Profile.h) is first set aside (SetAsideDamagedSettingsFile), so the
 // test starts a fresh one; false when it could not be set aside.
