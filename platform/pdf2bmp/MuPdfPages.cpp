@@ -34,11 +34,18 @@ struct Warnings {
     char first[512] = {};
 };
 
+// Warnings of what MuPDF recovers whole: a stream whose length is wrong is
+// read up to its end all the same.
+bool losesNothing(const char* message)
+{
+    return std::strncmp(message, "... repeated", 12) == 0 // only counts the warning before it
+        || std::strcmp(message, "PDF stream Length incorrect") == 0;
+}
+
 void keepWarning(void* user, const char* message)
 {
     auto* warnings = static_cast<Warnings*>(user);
-    // "... repeated N times ..." only counts the warning before it.
-    if (!warnings || warnings->first[0] || !message || std::strncmp(message, "... repeated", 12) == 0)
+    if (!warnings || warnings->first[0] || !message || losesNothing(message))
         return;
     std::snprintf(warnings->first, sizeof warnings->first, "%s", message);
 }

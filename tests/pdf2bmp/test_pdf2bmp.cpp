@@ -360,6 +360,25 @@ private slots:
         QVERIFY(probe::showsPage(folder + QStringLiteral("/page-2.bmp"), 2));
     }
 
+    // A blank page whose content stream says it is longer than it is:
+    // MuPDF reads it whole all the same (poppler complains), and the page
+    // is written as the blank page it is.
+    void blankPageMuPdfReadsWholeStaysBlank()
+    {
+        PageSpec blank;
+        blank.content = "% nothing to draw\n";
+        blank.lengthError = 10;
+        const QString pdf = path(QStringLiteral("blank-wrong-length.pdf"));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({blank})));
+        const int handle = openOrFail(pdf);
+        QVERIFY(handle > 0);
+        const QString bmp = path(QStringLiteral("blank-wrong-length.bmp"));
+        QCOMPARE(pdf_save_page(handle, 1, 0, 0, 50, 75, PDF2BMP_FORMAT_BMP, local(bmp).constData()), int(PDF2BMP_OK));
+        pdf_close_file(handle);
+        QCOMPARE(probe::colourCount(bmp), 1);
+        QVERIFY(probe::near(probe::pixel(bmp, 10, 10), {255, 255, 255}, 0));
+    }
+
     // A stop that cannot wait cuts the page being drawn off at once, however
     // long it would take, and puts nothing of it in place; the pages before
     // it stay.
