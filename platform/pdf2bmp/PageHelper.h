@@ -114,8 +114,8 @@ public:
     static PageHelpers& instance();
 
     // A helper for `document`: one that holds it already if there is one,
-    // else another kept one, else a new one (null, with the reason set, when
-    // none can be started).
+    // else another kept one (the one prepare starts, once it has started),
+    // else a new one (null, with the reason set, when none can be started).
     std::unique_ptr<PageHelper> take(const PageDocument& document);
     // Keeps a helper for later calls; one that ended is dropped.
     void give(std::unique_ptr<PageHelper> helper);
