@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -53,74 +52,9 @@ void setError(PdfToImageItem& item, int code, const char* message, const QString
     item.sErr = TextWithReason(Translate(QString::fromLatin1(message)), reason);
 }
 
-// A reason of the rasteriser's as the user reads it: one of these forms
-// (their %1, %2... stand for the names and numbers in it) in the language
-// of the program, any other as the rasteriser gave it.
-QString reasonForm(const char* english)
-{
-    return QString::fromLatin1(english);
-}
-
-QString translatedReason(const QString& reason)
-{
-    static const QStringList forms = {
-        reasonForm("the document has no pages"),
-        reasonForm("the document has no pages: its page tree cannot be read (%1)"),
-        reasonForm("page %1 cannot be loaded: %2"),
-        reasonForm("page %1 is not in the document: its page tree names object %2 for it, which the document does "
-                   "not hold"),
-        reasonForm("page %1 is not in the document: its page tree names object %2 for it, which is no page"),
-        reasonForm("page %1 is not in the document: what its page tree holds in its place is no page"),
-        reasonForm("page %1 is not in the document: its page tree holds %2 page, though the document says it has %3"),
-        reasonForm("page %1 is not in the document: its page tree holds %2 pages, though the document says it has %3"),
-        reasonForm("page %1 cannot be drawn: MuPDF drew it as one colour, warning \"%2\", and poppler cannot draw "
-                   "it (%3)"),
-        reasonForm("page %1 cannot be drawn: MuPDF drew it as one colour, warning \"%2\", and poppler as one "
-                   "colour too, reporting \"%3\""),
-        reasonForm("The program %1 is not a page helper of this program."),
-    };
-    static const QList<QRegularExpression> patterns = [] {
-        QList<QRegularExpression> made;
-        static const QRegularExpression value(QStringLiteral("%[1-9]"));
-        for (const QString& form : forms) {
-            QString pattern;
-            qsizetype at = 0;
-            for (auto it = value.globalMatch(form); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                pattern += QRegularExpression::escape(form.mid(at, m.capturedStart() - at))
-                    + QStringLiteral("(?<v%1>.+?)").arg(form.at(m.capturedStart() + 1));
-                at = m.capturedEnd();
-            }
-            pattern += QRegularExpression::escape(form.mid(at));
-            made << QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'),
-                                       QRegularExpression::DotMatchesEverythingOption);
-        }
-        return made;
-    }();
-    for (qsizetype i = 0; i < forms.size(); ++i) {
-        const QRegularExpressionMatch match = patterns[i].match(reason);
-        if (!match.hasMatch())
-            continue;
-        // The values go in at one pass: a value that holds "%2" stays as it is.
-        const QString translated = Translate(forms[i]);
-        QString text;
-        for (qsizetype at = 0; at < translated.size(); ++at) {
-            const QChar c = translated.at(at);
-            if (c == u'%' && at + 1 < translated.size() && translated.at(at + 1) >= u'1'
-                && translated.at(at + 1) <= u'9') {
-                text += match.captured(QStringLiteral("v") + translated.at(++at));
-                continue;
-            }
-            text += c;
-        }
-        return text;
-    }
-    return reason;
-}
-
 QString rasteriserReason()
 {
-    return translatedReason(QString::fromUtf8(pdf_last_error()));
+    return QString::fromUtf8(pdf_last_error());
 }
 
 // Why the input did not open for its password: none was given, or the one

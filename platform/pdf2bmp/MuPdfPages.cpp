@@ -191,9 +191,9 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
             result = PDF2BMP_ERR_OPEN;
         const std::string caught = fz_caught_message(ctx);
         if (step == CountingPages)
-            pdf2bmp_reason::Set("the document has no pages: its page tree cannot be read (" + caught + ")");
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("the document has no pages: its page tree cannot be read (%1)", caught));
         else if (step == LoadingFirstPage)
-            pdf2bmp_reason::Set(pageText(0) + " cannot be loaded: " + caught);
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded: %2", 1, caught));
         else
             pdf2bmp_reason::Set(caught);
     }
@@ -276,11 +276,16 @@ std::string PageNotInDocument(fz_context* ctx, const LoadedPage& loaded)
     {
         held = false;
     }
-    const std::string named = pageText(loaded.index) + " is not in the document: its page tree names object "
-        + std::to_string(number) + " for it, which ";
+    const int pageNumber = loaded.index + 1;
+    if (number > 0 && held)
+        return pdf2bmp_reason::Text("page %1 is not in the document: its page tree names object %2 for it, which is no page",
+                                    pageNumber, number);
     if (number > 0)
-        return named + (held ? "is no page" : "the document does not hold");
-    return pageText(loaded.index) + " is not in the document: what its page tree holds in its place is no page";
+        return pdf2bmp_reason::Text(
+            "page %1 is not in the document: its page tree names object %2 for it, which the document does not hold",
+            pageNumber, number);
+    return pdf2bmp_reason::Text("page %1 is not in the document: what its page tree holds in its place is no page",
+                                pageNumber);
 }
 
 int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb, long long limitMs)

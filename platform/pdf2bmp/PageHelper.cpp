@@ -66,7 +66,7 @@ const ProgramFiles& programFiles()
         // A script or any other file that is no program of this machine's
         // (which the identity check leaves to the system) is not one.
         if (!helper.isEmpty() && !BuildIdentityOfFile(helper)) {
-            found.helperMissing = "The program " + found.helper + " is not a page helper of this program.";
+            found.helperMissing = pdf2bmp_reason::Text("The program %1 is not a page helper of this program.", found.helper);
             found.helper.clear();
         }
         why.clear();

@@ -541,18 +541,20 @@ private:
     {
         std::string why;
         const int result = drawWithPoppler(request, scale, &why);
-        const std::string page = "page " + std::to_string(request.page + 1);
+        const int page = request.page + 1;
         if (result == PDF2BMP_ERR_TOO_LARGE)
             return result;
         if (result != PDF2BMP_OK) {
-            pdf2bmp_reason::Set(page + " cannot be drawn: MuPDF drew it as one colour, warning \"" + warning
-                                + "\", and poppler cannot draw it (" + why + ")");
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text(
+                "page %1 cannot be drawn: MuPDF drew it as one colour, warning \"%2\", and poppler cannot draw it (%3)",
+                page, warning, why));
             return PDF2BMP_ERR_RENDER;
         }
         const std::size_t bytes = static_cast<std::size_t>(scale->pixelWidth) * scale->pixelHeight * 3;
         if (!why.empty() && oneColour(m_raster.data(), bytes)) {
-            pdf2bmp_reason::Set(page + " cannot be drawn: MuPDF drew it as one colour, warning \"" + warning
-                                + "\", and poppler as one colour too, reporting \"" + why + "\"");
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn: MuPDF drew it as one colour, warning "
+                                                     "\"%2\", and poppler as one colour too, reporting \"%3\"",
+                                                     page, warning, why));
             return PDF2BMP_ERR_RENDER;
         }
         pdf2bmp_reason::Clear();

@@ -175,11 +175,14 @@ private slots:
                                       user.path("run.log"), "/P"});
         QCOMPARE(run.status, 252);
         const QString log = user.log("run.log");
+        // The missing library leads the line, as for any item that needs it.
+        QVERIFY2(log.contains(QStringLiteral("Job # 1  The module libtessaview_poppler.so was not found (")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral(
-                     "Job # 1  Unable to save output file. - page 1 cannot be drawn: MuPDF drew it as one colour, "
+                     " - Unable to save output file. - page 1 cannot be drawn: MuPDF drew it as one colour, "
                      "warning \"jbig2dec error: unhandled segment type 'intermediate generic region' (NYI) (segment "
                      "1)\", and poppler cannot draw it (poppler, which reads some files MuPDF refuses, is not "
-                     "available: The module libtessaview_poppler.so was not found")),
+                     "available) - ")
+                              + pdf),
                  qPrintable(log));
         QCOMPARE(user.entries("out2"), QStringList());
     }

@@ -42,8 +42,6 @@ QStringList phrasePatterns()
         QStringLiteral(R"re(\breportMissing\(LIT)re"),
         QStringLiteral(R"re(\bshowFailure\(LIT)re"),
         QStringLiteral(R"re(\breason = QStringLiteral\(LIT)re"),
-        // the rasteriser's reasons the log shows translated
-        QStringLiteral(R"re(\breasonForm\(LIT)re"),
         QStringLiteral(R"re(\bmessage = QStringLiteral\(\s*LIT)re"),
         QStringLiteral(R"re(\bconst char (?:kNotUnlessInput|kNotForProcess|kTooLong|kBrokenQuote|kNoPhrase)\[\] =LIT)re"),
         QStringLiteral(R"re(\bkOutputFolderUnknownStatus\[\] =LIT)re"),
@@ -187,7 +185,8 @@ QString codeOf(const QString& source)
 // The reasons of the libraries the engine uses and of the Word-conversion
 // control: every string literal there that reads as words is a reason, or
 // a part of one, that may reach the user. Left out are the texts no user
-// reads: what goes to standard error or the debug log, thread names, the
+// reads: what goes to standard error or the debug log, a library's own
+// messages the code compares with (strcmp), thread names, the
 // office's filter names and XML, and the table that tells the search
 // engine's own messages apart; and texts of several lines, which no line of a language file
 // holds (the control's own About box, which it shows untranslated).
@@ -195,7 +194,7 @@ QSet<QString> libraryReasons()
 {
     static const QRegularExpression literals(kLiterals);
     static const QRegularExpression unread(QStringLiteral(
-        R"re(\b(?:f?printf|perror|qWarning|qCritical|qDebug|qInfo|qFatal|cerr|pthread_setname_np|kWorkerName|filterName|OUString|sscanf)\b)re"));
+        R"re(\b(?:f?printf|perror|qWarning|qCritical|qDebug|qInfo|qFatal|cerr|pthread_setname_np|kWorkerName|filterName|OUString|sscanf|strn?cmp)\b)re"));
     static const QRegularExpression tableRow(QStringLiteral(R"re(^\s*,\s*\w+\s*\})re"));
     QSet<QString> reasons;
     for (const QString& folder : {QStringLiteral("platform"), QStringLiteral("control")}) {
