@@ -182,7 +182,7 @@ private slots:
     {
         QFETCH(bool, endlessImage);
         const QString pdf = path(QStringLiteral("hostile-%1.pdf").arg(QTest::currentDataTag()));
-        const PageSpec hostile = endlessImage ? testpdf::hugeFlatePage() : testpdf::hostilePage(250000);
+        const PageSpec hostile = endlessImage ? testpdf::endlessImagePage() : testpdf::hostilePage(250000);
         QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({hostile, PageSpec()})));
         // 0.3 s and 0.1 s per megapixel: 0.4 s for a letter page at 72 dpi.
         pdf_set_page_time_limit(300, 100);
@@ -385,7 +385,7 @@ private slots:
     void cutOffEndsThePageBeingDrawn()
     {
         const QString pdf = path(QStringLiteral("cut-off.pdf"));
-        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({PageSpec(), testpdf::hugeFlatePage()})));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf({PageSpec(), testpdf::endlessImagePage()})));
         for (const int threads : {1, 2}) {
             QTemporaryDir folder;
             std::atomic<bool> firstInPlace = false;

@@ -1,7 +1,7 @@
 // PDFs built to break the rasteriser's promises, in runs of the real
 // program under a memory limit of its own, as a container gives one: a
 // page tree that claims two thousand million pages, a page whose image
-// takes gigabytes to decode and one whose image decoder runs for minutes
+// takes gigabytes to decode and one whose image decoder never ends
 // each fail alone, with a reason that names what was wrong or the limit
 // reached; the good PDF after them is drawn, the kernel ends nothing, and
 // the output folder holds whole pages only. A stop signal in the middle of
@@ -36,7 +36,7 @@ private slots:
         constexpr int kClaimed = 1410065407;
         const QString claims = user.write("in/a-claims.pdf", testpdf::makePdf({PageSpec()}, {}, kClaimed));
         const QString image = user.write("in/b-image.pdf", testpdf::makePdf({testpdf::hugeJbig2Page()}));
-        const QString endless = user.write("in/c-endless.pdf", testpdf::makePdf({testpdf::hugeFlatePage()}));
+        const QString endless = user.write("in/c-endless.pdf", testpdf::makePdf({testpdf::endlessImagePage()}));
         user.write("in/d-good.pdf", testpdf::makePdf(2));
         QDir().mkpath(user.path("out"));
 
@@ -88,7 +88,7 @@ private slots:
         QFETCH(int, signal);
         QFETCH(QString, name);
         QvimUser user;
-        user.write("in/a-endless.pdf", testpdf::makePdf({testpdf::hugeFlatePage()}));
+        user.write("in/a-endless.pdf", testpdf::makePdf({testpdf::endlessImagePage()}));
         user.write("in/b-good.pdf", testpdf::makePdf(2));
         QDir().mkpath(user.path("out"));
         QProcess process;
