@@ -7,6 +7,7 @@
 #include "engine/ConversionItem.h"
 #include "engine/ImageSaver.h"
 #include "engine/PageRanges.h"
+#include "imagefile/ImageFile.h"
 #include "pdf2bmp/pdf2bmp.h"
 
 #include <QFile>
@@ -271,6 +272,10 @@ LoopEnd writePageFiles(PdfToImageItem& item, const PdfToImageHooks& hooks, int h
         ImageSaver* saver = hooks.imageSaver;
         const int type = item.lTargetFileType;
         const int quality = item.lQuality;
+        // ImageMagick's writers take many times the page's image: a page
+        // whose save would not fit fails before it is drawn.
+        job.saving.bytes = [type](long long pixels) { return ImageSaveBytes(type, pixels); };
+        job.saving.as = ImageTypeName(type).toStdString();
         job.save = [saver, type, quality, &fileFailed](const RasterImage& image, const std::string& path,
                                                        std::string* reason) {
             QString error;

@@ -6,9 +6,13 @@
 #include "ImageFileInternal.h"
 #include "MagickCodec.h"
 
+#include "base/OwnedTempFolder.h"
 #include "base/ProgramModule.h"
 
 #include <QFile>
+
+#include <atomic>
+#include <mutex>
 
 using namespace imagefile_detail;
 
@@ -90,10 +94,42 @@ struct MagickWriter {
     Sniffed expected;
 };
 
+std::atomic<std::size_t> g_magickMemory{0};
+
+// ImageMagick's temporary files, in a folder of the process's own.
+ProcessTempFolder& magickFolder()
+{
+    static ProcessTempFolder folder(QStringLiteral("magick"));
+    return folder;
+}
+
+// The codec held to the memory set, with its temporary files in the
+// program's folder; told again whenever either changed.
+const MagickCodecTable* limitedMagickCodec(QString& reason)
+{
+    const MagickCodecTable* codec = MagickCodec(reason);
+    if (!codec)
+        return nullptr;
+    static std::mutex mutex;
+    static std::size_t told = 0;
+    static QString toldFolder;
+    static bool toldOnce = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::size_t bytes = g_magickMemory.load();
+    const QString folder = magickFolder().path();
+    if (!toldOnce || bytes != told || folder != toldFolder) {
+        codec->limit(bytes, folder);
+        told = bytes;
+        toldFolder = folder;
+        toldOnce = true;
+    }
+    return codec;
+}
+
 bool SaveWithMagick(const RasterImage& image, const QString& path, MagickWriter writer, QString* error)
 {
     QString reason;
-    const MagickCodecTable* codec = MagickCodec(reason);
+    const MagickCodecTable* codec = limitedMagickCodec(reason);
     if (!codec) {
         SetError(error, QStringLiteral("Unable to save %1 as %2: %3").arg(path, QLatin1String(writer.magick), reason));
         return false;
@@ -140,6 +176,40 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
 }
 
 } // namespace
+
+std::size_t ImageSaveBytes(int imageType, long long pixels)
+{
+    // Bytes a pixel, measured: ImageMagick's pixel cache (8: four 16-bit
+    // samples), the encoded blob and our copy of it; the JPEG 2000 and GIF
+    // encoders' own buffers beside.
+    int perPixel = 0;
+    switch (imageType) {
+    case ImageTypeJ2k: perPixel = 36; break;
+    case ImageTypeGif: perPixel = 24; break;
+    case ImageTypePcx:
+    case ImageTypeRas:
+    case ImageTypeTga: perPixel = 16; break;
+    default: return 0;
+    }
+    return pixels > 0 ? static_cast<std::size_t>(pixels) * static_cast<std::size_t>(perPixel) : 0;
+}
+
+QString ImageTypeName(int imageType)
+{
+    switch (imageType) {
+    case ImageTypeGif: return QStringLiteral("GIF");
+    case ImageTypeJ2k: return QStringLiteral("J2K");
+    case ImageTypePcx: return QStringLiteral("PCX");
+    case ImageTypeRas: return QStringLiteral("RAS");
+    case ImageTypeTga: return QStringLiteral("TGA");
+    default: return QString();
+    }
+}
+
+void SetImageWriterMemory(std::size_t bytes)
+{
+    g_magickMemory.store(bytes);
+}
 
 bool LastSaveFailedOnTheFile()
 {
@@ -198,7 +268,7 @@ bool LoadRasterImage(const QString& path, RasterImage& image, QString* error)
         return false;
     }
     QString reason;
-    const MagickCodecTable* codec = MagickCodec(reason);
+    const MagickCodecTable* codec = limitedMagickCodec(reason);
     if (!codec) {
         SetError(error, QStringLiteral("Unable to load the image file %1: %2").arg(path, reason));
         return false;

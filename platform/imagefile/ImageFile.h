@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,21 @@ public:
 private:
     int m_before;
 };
+
+// What saving a page of `pixels` as imageType takes beside the page's own
+// image: ImageMagick's copy of the page and its encoder's buffers for the
+// types it writes; 0 for the program's own writers, whose copies are small
+// beside the drawing's. The name ImageMagick's types go by in a reason
+// ("J2K"), "" for the others.
+std::size_t ImageSaveBytes(int imageType, long long pixels);
+QString ImageTypeName(int imageType);
+
+// The memory ImageMagick may take at once in this process, in memory,
+// mapped or on disk, for the saves and loads it does (0: ImageMagick's own
+// limits); what needs more fails with its reason. Its temporary files go
+// into a folder of the program's own in the temporary folder, which a later
+// start removes when a run that was killed left it.
+void SetImageWriterMemory(std::size_t bytes);
 
 // Whether the calling thread's last save failed on its file, which could
 // not be made or written (a full disk, a folder that cannot be written, a

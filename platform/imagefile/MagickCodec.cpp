@@ -30,10 +30,19 @@ bool encode(const RasterImage& image, const char* magick, const QString& path, s
 {
     try {
         ensureMagick();
-        Magick::Image encoder;
+        // The image is made first and the pixels put into it after: made
+        // from the pixels at once, an image its limits refuse ends the
+        // process (ConstituteImage asserts) instead of throwing.
+        Magick::Image encoder(Magick::Geometry(static_cast<std::size_t>(image.width),
+                                               static_cast<std::size_t>(image.height)),
+                              Magick::Color("white"));
         encoder.quiet(true);
-        encoder.read(static_cast<std::size_t>(image.width), static_cast<std::size_t>(image.height), "RGB",
-                     Magick::CharPixel, image.rgb.data());
+        encoder.modifyImage();
+        MagickCore::Image* pixels = encoder.image();
+        if (!MagickCore::ImportImagePixels(pixels, 0, 0, static_cast<std::size_t>(image.width),
+                                           static_cast<std::size_t>(image.height), "RGB", MagickCore::CharPixel,
+                                           image.rgb.data()))
+            Magick::throwException(&pixels->exception, true);
         encoder.resolutionUnits(Magick::PixelsPerInchResolution);
         encoder.density(Magick::Geometry(static_cast<std::size_t>(image.dpiX > 0 ? image.dpiX : 96),
                                          static_cast<std::size_t>(image.dpiY > 0 ? image.dpiY : 96)));
@@ -91,7 +100,26 @@ bool decode(const std::uint8_t* data, std::size_t size, const char* magick, cons
     }
 }
 
-const MagickCodecTable kTable{encode, decode};
+void limit(std::uint64_t bytes, const QString& folder)
+{
+    ensureMagick();
+    if (bytes > 0) {
+        Magick::ResourceLimits::memory(bytes);
+        Magick::ResourceLimits::map(bytes);
+        Magick::ResourceLimits::disk(bytes);
+        Magick::ResourceLimits::area(bytes);
+    }
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    if (folder.isEmpty()) {
+        MagickCore::DeleteImageRegistry("temporary-path");
+    } else {
+        const QByteArray path = folder.toLocal8Bit();
+        MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path", path.constData(), exception);
+    }
+    MagickCore::DestroyExceptionInfo(exception);
+}
+
+const MagickCodecTable kTable{encode, decode, limit};
 
 } // namespace
 

@@ -22,6 +22,10 @@ struct MagickCodecTable
     // with the message in `error`.
     bool (*decode)(const std::uint8_t* data, std::size_t size, const char* magick, const QString& path,
                    RasterImage& image, QString& error);
+    // Holds ImageMagick's pixel caches to `bytes` in memory, mapped and on
+    // disk (0: its own limits), its temporary files in `folder` ("" for the
+    // system's temporary folder).
+    void (*limit)(std::uint64_t bytes, const QString& folder);
 };
 
 // The codec, loaded when first asked for; null with the reason in `error`

@@ -1,21 +1,26 @@
 #include "pdf2bmp/MemoryBudget.h"
 
 #include "base/RunShare.h"
+#include "imagefile/ImageFile.h"
 #include "pdf2bmp/Pdf2BmpReason.h"
 
 #include <algorithm>
 
 namespace {
 
+constexpr std::size_t kMostKeptByAHelper = std::size_t{128} << 20;
+
 // A quarter of the memory the run may use, and no more than half of what is
-// free when the program starts: other programs run beside it.
+// free when the program starts: other programs run beside it. A sixth of it
+// is left to what the helpers keep between pages.
 std::size_t defaultLimit()
 {
     const RunShare share = ThisRunShare();
     std::size_t limit = share.memoryBytes > 0 ? static_cast<std::size_t>(share.memoryBytes) / 4 : std::size_t{1} << 30;
     if (share.freeBytes >= 0)
         limit = std::min(limit, static_cast<std::size_t>(share.freeBytes) / 2);
-    return std::max(limit, std::size_t{64} << 20);
+    limit = std::max(limit, std::size_t{64} << 20);
+    return limit - limit / 6;
 }
 
 } // namespace
@@ -26,9 +31,12 @@ MemoryBudget& MemoryBudget::instance()
     return *budget;
 }
 
+// ImageMagick's writers are held to the pages' budget as a whole; what one
+// page's save takes is counted in that page's share (PageSaveCost).
 MemoryBudget::MemoryBudget()
     : m_limit(defaultLimit())
 {
+    SetImageWriterMemory(m_limit);
 }
 
 void MemoryBudget::setLimit(std::size_t bytes)
@@ -36,6 +44,7 @@ void MemoryBudget::setLimit(std::size_t bytes)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_limit = bytes ? bytes : defaultLimit();
+        SetImageWriterMemory(m_limit);
     }
     m_changed.notify_all();
 }
@@ -80,6 +89,22 @@ std::size_t MemoryBudget::held() const
     return m_held;
 }
 
+std::size_t MemoryBudget::grantKept(std::size_t had, std::size_t wanted)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::size_t others = m_kept > had ? m_kept - had : 0;
+    const std::size_t room = m_limit / 5 > others ? m_limit / 5 - others : 0;
+    const std::size_t granted = std::min({wanted, room, kMostKeptByAHelper});
+    m_kept = others + granted;
+    return granted;
+}
+
+std::size_t MemoryBudget::kept() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_kept;
+}
+
 std::size_t MemoryBudget::peak() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -117,6 +142,13 @@ std::string PageImageMemoryReason(int page, std::size_t imageBytes, std::size_t 
 {
     return pdf2bmp_reason::Text("page %1 would take %2 MB for its image, more than the %3 MB of memory a page may take",
                                 page, megabytes(imageBytes), megabytes(limit));
+}
+
+std::string PageSaveMemoryReason(int page, std::size_t saveBytes, const std::string& as, std::size_t limit)
+{
+    return pdf2bmp_reason::Text(
+        "page %1 would take %2 MB to be saved as %3, more than the %4 MB of memory a page may take", page,
+        megabytes(saveBytes), as, megabytes(limit));
 }
 
 std::string DocumentMemoryReason(std::size_t limit)

@@ -14,9 +14,10 @@ class MemoryBudget
 public:
     static MemoryBudget& instance();
 
-    // 0 sets the default: a quarter of the memory the run may use, at most
-    // half of what was free (below its cgroup's limit too) when the process
-    // first asked.
+    // 0 sets the default: five sixths of a quarter of the memory the run
+    // may use, at most half of what was free (below its cgroup's limit too)
+    // when the process first asked; the last sixth is what the page helpers
+    // keep between pages.
     void setLimit(std::size_t bytes);
     std::size_t limit() const;
     // What the pages hold now.
@@ -28,6 +29,13 @@ public:
     bool acquire(std::size_t bytes, const std::function<bool()>& cancelled);
     void release(std::size_t bytes);
     void wake();
+
+    // What a page helper may keep between pages (its last page's memory,
+    // MuPDF's caches): all helpers together a fifth of the limit beside it,
+    // each at most 128 MB. Replaces the helper's grant `had` with one of at
+    // most `wanted` and gives it back; a helper that ends asks for 0.
+    std::size_t grantKept(std::size_t had, std::size_t wanted);
+    std::size_t kept() const;
 
     // The most held at once since the last reset (for tests).
     std::size_t peak() const;
@@ -41,6 +49,7 @@ private:
     std::size_t m_limit = 0;
     std::size_t m_held = 0;
     std::size_t m_peak = 0;
+    std::size_t m_kept = 0;
 };
 
 // What rendering and writing one page of this many pixels takes: the RGB
@@ -67,6 +76,9 @@ std::size_t PageDrawingShare(std::size_t limit, int threads);
 // its image alone is larger.
 std::string PageMemoryReason(int page, std::size_t limit);
 std::string PageImageMemoryReason(int page, std::size_t imageBytes, std::size_t limit);
+// Why a page failed before it was drawn: saving it as `as` ("J2K") would
+// take `saveBytes` beside its image, more than `limit` in all.
+std::string PageSaveMemoryReason(int page, std::size_t saveBytes, const std::string& as, std::size_t limit);
 // Why a document failed to open for memory: opening is held to the budget
 // as a page is.
 std::string DocumentMemoryReason(std::size_t limit);

@@ -87,6 +87,7 @@ int WritePageFiles(const PageRenderJob& source, const Pdf2BmpPageFiles& job, int
     pages.dpi = job.dpi;
     pages.keepGoing = job.keepGoing;
     pages.cutOff = job.cutOff;
+    pages.saving = job.saving;
     // The processors that pages drawn at once leave idle (one page of a run
     // that may use several) help write each.
     const int lent = std::max(1, source.threads / std::max(1, std::min(source.threads, job.pages.count())));

@@ -207,6 +207,8 @@ PageHelper::~PageHelper()
 
 void PageHelper::end()
 {
+    if (m_keptGrant > 0)
+        m_keptGrant = MemoryBudget::instance().grantKept(m_keptGrant, 0);
     if (m_socket >= 0)
         ::close(m_socket);
     m_socket = -1;
@@ -226,6 +228,7 @@ std::string PageHelper::endedReason()
         // It closed its end: it has ended or is about to.
         ::close(m_socket);
         m_socket = -1;
+        m_keptGrant = MemoryBudget::instance().grantKept(m_keptGrant, 0);
         while (::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
         }
         m_pid = -1;
@@ -321,6 +324,7 @@ bool PageHelper::alive()
 // ended here, so that no later call waits on it.
 void PageHelper::takeAnswer(const Answer& answer, bool* memoryLimitHit)
 {
+    m_mupdfBytes = static_cast<std::size_t>(std::max<std::int64_t>(0, answer.reply.mupdfBytes));
     if (memoryLimitHit)
         *memoryLimitHit = (answer.reply.flags & pagehelper::kMemoryLimitHit) != 0;
     if (answer.reply.flags & pagehelper::kEnding)
@@ -427,6 +431,9 @@ int PageHelper::draw(int pageIndex, int width, int height, int dpi, long long me
         return PDF2BMP_ERR_RENDER;
     }
     const std::size_t bytes = static_cast<std::size_t>(answer.reply.width) * answer.reply.height * 3;
+    m_pageBytes = (answer.reply.flags & pagehelper::kRasterInHelper)
+        ? bytes
+        : static_cast<std::size_t>(std::max<std::int64_t>(0, answer.reply.rasterFileBytes));
     out->width = answer.reply.width;
     out->height = answer.reply.height;
     out->dpiX = answer.reply.dpiX;
@@ -460,8 +467,17 @@ void PageHelper::release()
 {
     if (m_socket < 0)
         return;
+    m_keptGrant = MemoryBudget::instance().grantKept(m_keptGrant, m_pageBytes + m_mupdfBytes);
+    if (m_pageBytes > m_keptGrant) {
+        m_pageBytes = 0;
+        if (m_raster)
+            ::munmap(const_cast<std::uint8_t*>(m_raster), m_rasterSize);
+        m_raster = nullptr;
+        m_rasterSize = 0;
+    }
     Request request;
     request.op = pagehelper::kRelease;
+    request.memoryBytes = static_cast<long long>(m_keptGrant);
     const std::vector<char> message = requestMessage(request);
     while (::send(m_socket, message.data(), message.size(), MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }

@@ -81,8 +81,9 @@ public:
     // False once its process has ended; a helper that ended is of no use.
     bool alive();
 
-    // Says that no raster views its memory any more: a large page's memory
-    // may go.
+    // Says that no raster views its memory any more: the helper keeps what
+    // MemoryBudget::grantKept lets it, of its page's memory and MuPDF's
+    // caches, and gives the rest back; so does this process, of its view.
     void release();
 
 private:
@@ -105,6 +106,9 @@ private:
     int m_rasterFd = -1;
     const std::uint8_t* m_raster = nullptr;
     std::size_t m_rasterSize = 0;
+    std::size_t m_pageBytes = 0;  // the helper's memory for its last page
+    std::size_t m_mupdfBytes = 0; // what MuPDF held after the last call
+    std::size_t m_keptGrant = 0;  // the helper's grant from MemoryBudget::grantKept
 };
 
 // The helpers kept between calls, each with the document it holds.

@@ -248,7 +248,7 @@ public:
                 draw(request, reply);
                 break;
             case pagehelper::kRelease:
-                m_raster.release();
+                keepAtMost(static_cast<std::size_t>(std::max<std::int64_t>(0, request.memoryBytes)));
                 m_released = true;
                 continue;
             default:
@@ -265,6 +265,7 @@ private:
         const std::string& reason = pdf2bmp_reason::Get();
         reply.reasonBytes = static_cast<std::uint32_t>(std::min<std::size_t>(reason.size(), 4096));
         reply.rasterFileBytes = static_cast<std::int64_t>(m_raster.size);
+        reply.mupdfBytes = static_cast<std::int64_t>(mupdfmemory::HeldBytes());
         if (m_raster.inOwn) {
             reply.flags |= pagehelper::kRasterInHelper;
             reply.rasterAddress = reinterpret_cast<std::uintptr_t>(m_raster.own.data());
@@ -295,6 +296,27 @@ private:
         if (withFile)
             m_raster.fresh = false;
         return true;
+    }
+
+    // The page has been handed over: what the helper holds past `bytes`,
+    // beside its document, goes back to the system. The page's memory
+    // first, then MuPDF's caches, then what the allocator kept of what was
+    // freed.
+    void keepAtMost(std::size_t bytes)
+    {
+        std::size_t held = m_raster.inOwn ? m_raster.own.capacity() : m_raster.size;
+        if (held > bytes) {
+            m_raster.release(true);
+            held = 0;
+        }
+        if (held + mupdfmemory::HeldBytes() > bytes) {
+            fz_empty_store(m_ctx);
+            ::malloc_trim(0);
+            return;
+        }
+        const struct mallinfo2 heap = ::mallinfo2();
+        if (held + mupdfmemory::HeldBytes() + heap.fordblks > bytes)
+            ::malloc_trim(0);
     }
 
     // Lets go of the documents; `m_popplerOnly` and the texts stay, for

@@ -18,7 +18,7 @@ enum Op : std::uint32_t {
     kOpen = 1,    // texts: path, password, owner; opens the document in place of the one held
     kMeasure = 2, // the size the page would be drawn at
     kDraw = 3,    // the page into the memory file
-    kRelease = 4, // no answer: the rasteriser is done with the memory file; a large one may go
+    kRelease = 4, // no answer: the rasteriser is done with the page; the helper keeps at most memoryBytes of it and MuPDF's caches
 };
 
 struct Request {
@@ -54,6 +54,7 @@ struct Reply {
     std::uint32_t reasonBytes = 0; // the reason, after the reply
     std::int64_t rasterFileBytes = 0; // draw: the memory file's size now
     std::uint64_t rasterAddress = 0;  // draw, with kRasterInHelper
+    std::int64_t mupdfBytes = 0;      // what MuPDF holds after the call (the document, its caches)
 };
 
 // The helper's exit status when it was started by another version of the

@@ -58,6 +58,22 @@ bool failedForMemory(int result, bool memoryLimitHit)
     return memoryLimitHit && result != PDF2BMP_OK && result != PDF2BMP_ERR_TIME_LIMIT && result != kPageCutOff;
 }
 
+// Whether the page's image, and what its writer takes beside it, fit the
+// budget; else the reason is set.
+int fitsTheBudget(int pageIndex, std::size_t imageBytes, std::size_t saveBytes, const PageSaveCost& saving,
+                  std::size_t limit)
+{
+    if (imageBytes > limit) {
+        pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, limit));
+        return PDF2BMP_ERR_MEMORY;
+    }
+    if (saveBytes > limit - imageBytes) {
+        pdf2bmp_reason::Set(PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, limit));
+        return PDF2BMP_ERR_CALLER_SAVE;
+    }
+    return PDF2BMP_OK;
+}
+
 int failForMemory(int pageIndex, std::size_t limit)
 {
     pdf2bmp_reason::Clear();
@@ -182,10 +198,9 @@ private:
         int result = measurePage(helper, m_job.document, pageIndex, m_job.width, m_job.height, m_job.dpi,
                                  static_cast<long long>(m_share), cutOff, &size, &memoryLimitHit);
         const size_t imageBytes = PageImageBytes(size.pixels());
-        if (result == PDF2BMP_OK && imageBytes > m_limit) {
-            pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, m_limit));
-            result = PDF2BMP_ERR_MEMORY;
-        }
+        const size_t saveBytes = m_job.saving.of(size.pixels());
+        if (result == PDF2BMP_OK)
+            result = fitsTheBudget(pageIndex, imageBytes, saveBytes, m_job.saving, m_limit);
         if (result != PDF2BMP_OK) {
             passTurn(i);
             slot.status = failedForMemory(result, memoryLimitHit) ? kAgainAlone : result;
@@ -193,18 +208,20 @@ private:
             pdf2bmp_reason::Clear();
             return slot;
         }
-        const size_t bytes = std::max(imageBytes, std::min(m_limit, PageWorkingBytes(size.pixels()) + m_share));
+        const size_t bytes
+            = std::max(imageBytes + saveBytes, std::min(m_limit, PageWorkingBytes(size.pixels()) + m_share));
         if (!takeBudget(i, bytes)) {
             slot.status = kNotStarted;
             return slot;
         }
         slot.held = bytes;
         result = helper->draw(pageIndex, m_job.width, m_job.height, m_job.dpi,
-                              static_cast<long long>(bytes - imageBytes), PageTimeLimitMs(size.pixels()), size, cutOff,
-                              &image, &memoryLimitHit);
-        if (result == PDF2BMP_OK)
+                              static_cast<long long>(bytes - imageBytes - saveBytes), PageTimeLimitMs(size.pixels()),
+                              size, cutOff, &image, &memoryLimitHit);
+        if (result == PDF2BMP_OK) {
             result = m_job.prepare(i, image, &slot.page);
-        else if (failedForMemory(result, memoryLimitHit))
+            HandOver(helper, image);
+        } else if (failedForMemory(result, memoryLimitHit))
             result = kAgainAlone;
         slot.status = result;
         if (result != PDF2BMP_OK)
@@ -306,9 +323,11 @@ private:
                 return m_cutOff.load();
             };
             slot.status = DrawPageAlone(*m_aloneHelper, m_job.document, m_job.pages.at(i) - 1, m_job.width,
-                                        m_job.height, m_job.dpi, cutOff, &m_aloneImage);
-            if (slot.status == PDF2BMP_OK)
+                                        m_job.height, m_job.dpi, cutOff, &m_aloneImage, m_job.saving);
+            if (slot.status == PDF2BMP_OK) {
                 slot.status = m_job.prepare(i, m_aloneImage, &slot.page);
+                HandOver(*m_aloneHelper, m_aloneImage);
+            }
         } else {
             slot.status = kPageCutOff;
         }
@@ -395,14 +414,16 @@ PageRunEnd runSerially(const PageRenderJob& job)
         }
         std::unique_ptr<PreparedPage> page;
         int result = DrawPageAlone(helper, job.document, job.pages.at(i) - 1, job.width, job.height, job.dpi,
-                                   job.cutOff, &image);
+                                   job.cutOff, &image, job.saving);
         if (result == kPageCutOff) {
             pdf2bmp_reason::Clear();
             end.stopped = true;
             break;
         }
-        if (result == PDF2BMP_OK)
+        if (result == PDF2BMP_OK) {
             result = job.prepare(i, image, &page);
+            HandOver(helper, image);
+        }
         if (result == PDF2BMP_OK)
             result = job.commit(i, *page);
         if (result != PDF2BMP_OK) {
@@ -417,8 +438,15 @@ PageRunEnd runSerially(const PageRenderJob& job)
 
 } // namespace
 
+void HandOver(TakenPageHelper& helper, RasterImage& image)
+{
+    image.rgb = std::vector<std::uint8_t>();
+    if (helper)
+        helper->release();
+}
+
 int DrawPageAlone(TakenPageHelper& helper, const PageDocument& document, int pageIndex, int width, int height,
-                  int dpi, const std::function<bool()>& cutOff, RasterImage* out)
+                  int dpi, const std::function<bool()>& cutOff, RasterImage* out, const PageSaveCost& saving)
 {
     MemoryBudget& budget = MemoryBudget::instance();
     const size_t limit = budget.limit();
@@ -433,11 +461,16 @@ int DrawPageAlone(TakenPageHelper& helper, const PageDocument& document, int pag
     if (result != PDF2BMP_OK)
         return result;
     const size_t imageBytes = PageImageBytes(size.pixels());
+    const size_t saveBytes = saving.of(size.pixels());
     if (imageBytes > room) {
         pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, limit));
         return PDF2BMP_ERR_MEMORY;
     }
-    result = helper->draw(pageIndex, width, height, dpi, static_cast<long long>(room - imageBytes),
+    if (saveBytes > room - imageBytes) {
+        pdf2bmp_reason::Set(PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, limit));
+        return PDF2BMP_ERR_CALLER_SAVE;
+    }
+    result = helper->draw(pageIndex, width, height, dpi, static_cast<long long>(room - imageBytes - saveBytes),
                           PageTimeLimitMs(size.pixels()), size, cutOff, out, &memoryLimitHit);
     if (failedForMemory(result, memoryLimitHit))
         return failForMemory(pageIndex, limit);

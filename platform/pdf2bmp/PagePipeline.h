@@ -33,6 +33,7 @@ struct PageRenderJob {
     int height = 0;
     int dpi = 0;
     int threads = 1; // one: the pages are drawn one after the other, on the calling thread's helper
+    PageSaveCost saving;
     // Asked on the calling thread between pages, and while it waits at
     // least every 100 ms. Empty: always true, never.
     std::function<bool()> keepGoing;
@@ -55,6 +56,12 @@ PageRunEnd RunPagePipeline(const PageRenderJob& job);
 
 // One page (index from 0) drawn alone with the helper: all the memory
 // budget leaves is its own. The helper opens the document when it does not
-// hold it. kPageCutOff when cutOff answered true.
+// hold it. kPageCutOff when cutOff answered true. What `saving` takes is
+// left of the budget for the page's writer; a page it would not fit beside
+// its image fails with PDF2BMP_ERR_CALLER_SAVE before it is drawn.
 int DrawPageAlone(TakenPageHelper& helper, const PageDocument& document, int pageIndex, int width, int height,
-                  int dpi, const std::function<bool()>& cutOff, RasterImage* out);
+                  int dpi, const std::function<bool()>& cutOff, RasterImage* out, const PageSaveCost& saving = {});
+
+// The page's image has been handed on: the helper keeps of it what the
+// budget lets it keep, and `image` lets go of its view or its copy.
+void HandOver(TakenPageHelper& helper, RasterImage& image);

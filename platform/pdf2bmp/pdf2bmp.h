@@ -163,6 +163,16 @@ int pdf_save_tiff(int handle, const Pdf2BmpPageList& pages, int width, int heigh
 // (pdf_set_memory_budget). The first failure ends the call: the pages
 // before it are in place, no file of a later one is left. The callbacks
 // must not call the rasteriser.
+// What a writer takes to save a page beside the page's image, where that is
+// more than the drawing's own working memory covers (an ImageMagick
+// writer's copy of the page and its encoder's buffers). A page whose image
+// and this would not fit the budget fails before it is drawn.
+struct PageSaveCost {
+    std::function<std::size_t(long long pixels)> bytes; // empty: nothing beyond
+    std::string as;                                     // the type's name, for the reason ("J2K")
+    std::size_t of(long long pixels) const { return bytes ? bytes(pixels) : 0; }
+};
+
 struct Pdf2BmpPageFiles {
     Pdf2BmpPageList pages;
     // The output of list entry i (any thread); an empty one fails the entry.
@@ -177,6 +187,9 @@ struct Pdf2BmpPageFiles {
     // thread). False with *reason: the call fails with
     // PDF2BMP_ERR_CALLER_SAVE.
     std::function<bool(const RasterImage& image, const std::string& path, std::string* reason)> save;
+    // What save takes beside the page's image, counted in the page's
+    // memory (PageSaveCost).
+    PageSaveCost saving;
     // Asked on the calling thread before the first page, after each one
     // and at least every 100 ms while it waits for the next. False: no page
     // starts any more, and none is put in place but the one it waited for

@@ -2,6 +2,7 @@
 // and by a reader that is not ours (ImageMagick's identify and convert,
 // tiffinfo, wmf2svg, emf2svg-conv, and a record walk of our own for the
 // metafiles), including the pixels that come back out.
+#include "base/OwnedTempFolder.h"
 #include "imagefile/ImageFile.h"
 
 #include "TestUtil.h"
@@ -280,6 +281,7 @@ private slots:
     void savesFromSeveralThreads();
     void largePngOnLentThreads_data();
     void largePngOnLentThreads();
+    void imageMagickKeepsToItsMemory();
 };
 
 void TestImageFile::savesEachType_data()
@@ -791,6 +793,35 @@ void TestImageFile::largePngOnLentThreads()
     }
     const double ratio = double(QFileInfo(lent).size()) / double(QFileInfo(alone).size());
     QVERIFY2(ratio > 0.8 && ratio < 1.25, qPrintable(QString::number(ratio)));
+}
+
+// A page that ImageMagick would need more memory for than it is given fails
+// with its reason and leaves no file, neither at the target nor among its
+// temporary files (in the program's own folder); given enough, the same
+// page is saved whole.
+void TestImageFile::imageMagickKeepsToItsMemory()
+{
+    QTemporaryDir dir;
+    // 4 million pixels: 32 MB in ImageMagick's pixel cache.
+    const RasterImage image = MakeRaster(2000, 2000);
+    for (const auto& [type, extension] : {std::pair{ImageTypeGif, "gif"}, std::pair{ImageTypeJ2k, "j2k"},
+                                          std::pair{ImageTypeTga, "tga"}}) {
+        const QString path = dir.filePath(QStringLiteral("page.") + QLatin1String(extension));
+        SetImageWriterMemory(std::size_t{8} << 20);
+        QString error;
+        QVERIFY2(!SaveRasterImage(image, path, type, 75, &error), extension);
+        QVERIFY2(error.startsWith(QStringLiteral("Unable to save %1 as ").arg(path)), qPrintable(error));
+        QCOMPARE(FolderEntries(dir.path()), QStringList{});
+        const QStringList folders = OwnedTempFoldersOfThisProcess(QStringLiteral("magick"));
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(FolderEntries(folders[0]), QStringList{kOwnerMarkerName});
+
+        SetImageWriterMemory(std::size_t{1} << 30);
+        QVERIFY2(SaveRasterImage(image, path, type, 75, &error), qPrintable(error));
+        const Run id = RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), path});
+        QCOMPARE(QString::fromLatin1(id.out), QStringLiteral("2000 2000"));
+        QVERIFY(QFile::remove(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageFile)
