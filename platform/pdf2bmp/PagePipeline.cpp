@@ -59,15 +59,16 @@ bool failedForMemory(int result, bool memoryLimitHit)
 }
 
 // Whether the page's image, and what its writer takes beside it, fit the
-// budget; else the reason is set.
+// `room` the budget leaves; else the reason, which names the budget's
+// `limit`, is set.
 int fitsTheBudget(int pageIndex, std::size_t imageBytes, std::size_t saveBytes, const PageSaveCost& saving,
-                  std::size_t limit)
+                  std::size_t room, std::size_t limit)
 {
-    if (imageBytes > limit) {
+    if (imageBytes > room) {
         pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, limit));
         return PDF2BMP_ERR_MEMORY;
     }
-    if (saveBytes > limit - imageBytes) {
+    if (saveBytes > room - imageBytes) {
         pdf2bmp_reason::Set(PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, limit));
         return PDF2BMP_ERR_CALLER_SAVE;
     }
@@ -200,7 +201,7 @@ private:
         const size_t imageBytes = PageImageBytes(size.pixels());
         const size_t saveBytes = m_job.saving.of(size.pixels());
         if (result == PDF2BMP_OK)
-            result = fitsTheBudget(pageIndex, imageBytes, saveBytes, m_job.saving, m_limit);
+            result = fitsTheBudget(pageIndex, imageBytes, saveBytes, m_job.saving, m_limit, m_limit);
         if (result != PDF2BMP_OK) {
             passTurn(i);
             slot.status = failedForMemory(result, memoryLimitHit) ? kAgainAlone : result;
@@ -462,14 +463,9 @@ int DrawPageAlone(TakenPageHelper& helper, const PageDocument& document, int pag
         return result;
     const size_t imageBytes = PageImageBytes(size.pixels());
     const size_t saveBytes = saving.of(size.pixels());
-    if (imageBytes > room) {
-        pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, limit));
-        return PDF2BMP_ERR_MEMORY;
-    }
-    if (saveBytes > room - imageBytes) {
-        pdf2bmp_reason::Set(PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, limit));
-        return PDF2BMP_ERR_CALLER_SAVE;
-    }
+    result = fitsTheBudget(pageIndex, imageBytes, saveBytes, saving, room, limit);
+    if (result != PDF2BMP_OK)
+        return result;
     result = helper->draw(pageIndex, width, height, dpi, static_cast<long long>(room - imageBytes - saveBytes),
                           PageTimeLimitMs(size.pixels()), size, cutOff, out, &memoryLimitHit);
     if (failedForMemory(result, memoryLimitHit))

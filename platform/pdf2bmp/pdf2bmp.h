@@ -156,13 +156,6 @@ int pdf_save_tiff(int handle, const Pdf2BmpPageList& pages, int width, int heigh
                   const Pdf2BmpTiffOptions& options, const char* outPath, const std::function<bool()>& keepGoing,
                   const std::function<bool()>& cutOff, bool* stopped);
 
-// One image file per page. Pages are rendered and written on up to
-// pdf_set_thread_count threads, each page into a temporary file beside its
-// output, and put under their own names in list order on the calling
-// thread; pages start only while their memory fits the budget
-// (pdf_set_memory_budget). The first failure ends the call: the pages
-// before it are in place, no file of a later one is left. The callbacks
-// must not call the rasteriser.
 // What a writer takes to save a page beside the page's image, where that is
 // more than the drawing's own working memory covers (an ImageMagick
 // writer's copy of the page and its encoder's buffers). A page whose image
@@ -173,6 +166,13 @@ struct PageSaveCost {
     std::size_t of(long long pixels) const { return bytes ? bytes(pixels) : 0; }
 };
 
+// One image file per page. Pages are rendered and written on up to
+// pdf_set_thread_count threads, each page into a temporary file beside its
+// output, and put under their own names in list order on the calling
+// thread; pages start only while their memory fits the budget
+// (pdf_set_memory_budget). The first failure ends the call: the pages
+// before it are in place, no file of a later one is left. The callbacks
+// must not call the rasteriser.
 struct Pdf2BmpPageFiles {
     Pdf2BmpPageList pages;
     // The output of list entry i (any thread); an empty one fails the entry.
