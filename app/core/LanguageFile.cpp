@@ -9,8 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <functional>
-
 namespace {
 
 const QString kSeparator = QStringLiteral("\",\"");
@@ -234,8 +232,11 @@ bool CanAddToLanguageFile(const QString& phrase)
     return read.kind == LanguageLineKind::Kept && read.english == phrase && !phrase.trimmed().isEmpty();
 }
 
-bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileEncoding encoding)
+bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileEncoding encoding,
+                           const std::function<bool()>& keepWaiting, bool* lockBusy)
 {
+    if (lockBusy)
+        *lockBusy = false;
     if (!CanAddToLanguageFile(phrase))
         return false;
     QByteArray line;
@@ -247,7 +248,11 @@ bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileE
     // two runs missed at once is added once. Without the lock (a folder
     // that takes no lock file) the phrase is still added, maybe twice.
     AppendLock lock;
-    lock.Acquire(path);
+    if (lock.Acquire(path, keepWaiting) == AppendLock::Stopped) {
+        if (lockBusy)
+            *lockBusy = true;
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageFileSize)
         return false;

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // Text formats of a language file, by the numbers the program keeps.
 namespace languagefileformat {
 constexpr int Ansi = 0;        // 8-bit text: UTF-8 when the file is valid UTF-8, else Windows-1252
@@ -95,7 +97,10 @@ bool CanAddToLanguageFile(const QString& phrase);
 // else at its end, after a line break when the last line lacks one;
 // nothing when the file holds the phrase already (another run added it
 // since this one read the file). Runs add to the file one at a time, under
-// the lock of appends (AppendLock.h). The file must exist. False when the
-// phrase has no bytes in the encoding or the file cannot be read or
-// written; the file is then left as it was.
-bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileEncoding encoding);
+// the lock of appends (AppendLock.h), which is waited for while
+// `keepWaiting` answers true (always, when it is empty). The file must
+// exist. False when the phrase has no bytes in the encoding, the file
+// cannot be read or written, or the wait for the lock was given up (then
+// `lockBusy` is set); the file is then left as it was.
+bool AddLineToLanguageFile(const QString& path, const QString& phrase, TextFileEncoding encoding,
+                           const std::function<bool()>& keepWaiting = {}, bool* lockBusy = nullptr);

@@ -9,6 +9,7 @@
 #include "core/StringRoutines.h"
 #include "core/UserLocale.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <optional>
 
 QString G_sLanguage;
@@ -55,6 +57,8 @@ QList<ReasonTemplate> g_templates;
 qsizetype g_templatesFrom = -1;
 // A reason within a reason within a reason at most.
 constexpr int kReasonDepth = 4;
+// Set once a wait for another run's lock on the language file ran out.
+std::atomic<bool> g_languageFileKeptLocked{false};
 
 // The English locales ask no question on a first run.
 bool isEnglishLocale(int lcid)
@@ -278,6 +282,13 @@ QString loadLanguageFile()
 
 } // namespace
 
+int LanguageFileWaitMilliseconds()
+{
+    bool ok = false;
+    const int set = qEnvironmentVariableIntValue("TESSAVIEW_LANGUAGE_FILE_WAIT", &ok);
+    return ok && set >= 0 ? set : kDefaultLanguageFileWait;
+}
+
 void InitializeTranslator()
 {
     SetReasonTranslator(TranslateReason);
@@ -335,7 +346,17 @@ bool AppendToLanguageFile(const QString& phrase)
     // start, and such a phrase would be added again at every run.
     if (!CanAddToLanguageFile(phrase))
         return true;
-    if (AddLineToLanguageFile(G_sLanguageFilePath, phrase, g_encoding))
+    // Another run adds a phrase in a moment. One that keeps the file locked
+    // longer was stopped (Ctrl+Z) or hangs on its file system, and nothing
+    // waits for it: the phrase is not added this time (a later run adds
+    // it), and once a wait has run out the next phrases only try, until the
+    // file is free again.
+    const QDeadlineTimer deadline(g_languageFileKeptLocked ? 0 : LanguageFileWaitMilliseconds());
+    bool busy = false;
+    const bool added = AddLineToLanguageFile(G_sLanguageFilePath, phrase, g_encoding,
+                                             [&deadline] { return !deadline.hasExpired(); }, &busy);
+    g_languageFileKeptLocked = busy;
+    if (added || busy)
         return true;
     ShowMessage(Translate(QStringLiteral("Unable to add to Language file")), Translate(QStringLiteral("Error")),
                 MessageButtons::Ok, MessageIcon::Warning);
@@ -477,5 +498,6 @@ void ResetTranslator()
     G_sProductName = kProductName;
     G_iUserLCID = 0;
     g_encoding = TextFileEncoding::Ascii;
+    g_languageFileKeptLocked = false;
     forgetTranslations();
 }

@@ -41,9 +41,16 @@ QString TranslateReason(const QString& reason);
 // Adds the phrase to the current language file as the line "phrase". A
 // blank phrase, no file (English, or before the start) and a phrase that no
 // line can hold (a line break, the "," separator) add nothing and count as
-// done. A failed write is reported in a warning box; the result is then
-// False.
+// done. So does a phrase while another run keeps the file locked for longer
+// than LanguageFileWaitMilliseconds: it is not added, and after such a wait
+// the run only tries, without waiting, until it finds the file free. A
+// failed write is reported in a warning box; the result is then False.
 bool AppendToLanguageFile(const QString& phrase);
+
+// How long a phrase waits for another run that adds to the language file:
+// $TESSAVIEW_LANGUAGE_FILE_WAIT milliseconds when set, else two seconds.
+constexpr int kDefaultLanguageFileWait = 2000;
+int LanguageFileWaitMilliseconds();
 
 // "Language_Code" and "Language_Font" of section "Language" in
 // G_IniFilePath; "" when missing. Writing fails silently.

@@ -127,6 +127,12 @@ struct BlockingWait
 // the wait was given up (the descriptor is then no longer the caller's).
 int waitForLock(int fd, const std::function<bool()>& keepWaiting)
 {
+    // A caller that would not wait at all starts no waiter, which would
+    // stay blocked until the holder lets go.
+    if (!goOn(keepWaiting)) {
+        ::close(fd);
+        return -1;
+    }
     auto wait = std::make_shared<BlockingWait>();
     wait->fd = fd;
     try {

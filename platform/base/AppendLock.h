@@ -39,8 +39,9 @@ public:
     // names), waiting for another process that holds it for as long as it
     // does. The wait ends without the lock at a stop signal
     // (StopSignals.h), or when `keepWaiting`, asked about ten times a
-    // second on the calling thread, answers false. `reason` gets why the
-    // lock was not taken.
+    // second on the calling thread, answers false; one that answers false
+    // at once makes this a single try. `reason` gets why the lock was not
+    // taken.
     Result Acquire(const QString& target, const std::function<bool()>& keepWaiting = {}, QString* reason = nullptr);
     // Lets go; nothing when not held.
     void Release();

@@ -186,6 +186,41 @@ private:
     int m_count = 0;
 };
 
+// A French user whose language file lacks the phrase a run needs; the
+// file's path and its lines without the phrase.
+struct MissingPhrase
+{
+    QString file;
+    QByteArray lines;
+};
+
+MissingPhrase languageFileWithout(const User& user, const QByteArray& phrase)
+{
+    MissingPhrase missing;
+    if (!user.writeSettings("[Language]\r\nLanguage_Code=French\r\n") || user.run({"/P"}).status != 253)
+        return missing; // the first run installs the language file
+    missing.file = user.userData() + "/Languages/French-'Tessaview'.txt";
+    missing.lines = testutil::readFile(missing.file);
+    const qsizetype at = missing.lines.indexOf(QByteArray("\n\"" + phrase + "\",\""));
+    if (at <= 0)
+        return {};
+    missing.lines.remove(at + 1, missing.lines.indexOf('\n', at + 1) - at);
+    return testutil::writeFile(missing.file, missing.lines) ? missing : MissingPhrase{};
+}
+
+// How many runs wait for the lock of the language file `file`: blocked
+// requests of its lock file's flock read "->" in /proc/locks.
+int waitingForLock(const QString& file)
+{
+    const QString lockFile = QFileInfo(file).path() + u'/' + AppendLockFileName(file);
+    struct stat st {};
+    if (::stat(QFile::encodeName(lockFile).constData(), &st) != 0)
+        return 0;
+    const QRegularExpression waiting(QStringLiteral(R"re(-> FLOCK\s.*:%1 0 EOF)re").arg(st.st_ino));
+    QFile locks(QStringLiteral("/proc/locks"));
+    return locks.open(QIODevice::ReadOnly) ? int(QString::fromLatin1(locks.readAll()).count(waiting)) : 0;
+}
+
 } // namespace
 
 class TestQvimBinary : public QObject
@@ -848,38 +883,29 @@ private slots:
 
     // Two runs that miss the same phrase of the language file at once add
     // it once: the second waits for the first and finds it added. The test
-    // holds the file's lock until both wait for it.
+    // holds the file's lock until both have started and wait for it, each
+    // told to wait as long as it takes.
     void twoRunsAddAMissingPhraseOnce()
     {
         User user;
-        QVERIFY(user.writeSettings("[Language]\r\nLanguage_Code=French\r\n"));
-        QCOMPARE(user.run({"/P"}).status, 253); // installs the language file
-        const QString file = user.userData() + "/Languages/French-'Tessaview'.txt";
         const QByteArray phrase = "Missing required or invalid command line argument(s)";
-        QByteArray lines = testutil::readFile(file);
-        const qsizetype at = lines.indexOf(QByteArray("\n\"" + phrase + "\",\""));
-        QVERIFY(at > 0);
-        lines.remove(at + 1, lines.indexOf('\n', at + 1) - at);
-        QVERIFY(testutil::writeFile(file, lines));
+        const MissingPhrase missing = languageFileWithout(user, phrase);
+        QVERIFY(!missing.file.isEmpty());
+        user.setEnvironment("TESSAVIEW_LANGUAGE_FILE_WAIT", "3600000");
 
         AppendLock lock;
-        QCOMPARE(lock.Acquire(file), AppendLock::Held);
+        QCOMPARE(lock.Acquire(missing.file), AppendLock::Held);
         QProcess first;
         QProcess second;
         user.start(first, {"/L", "first.log", "/P"});
         user.start(second, {"/L", "second.log", "/P"});
-        const QString lockFile = QFileInfo(file).path() + u'/' + AppendLockFileName(file);
-        struct stat st {};
-        QVERIFY(::stat(QFile::encodeName(lockFile).constData(), &st) == 0);
-        // Blocked requests of the lock file's flock read "->" in /proc/locks.
-        const QRegularExpression waiting(QStringLiteral(R"re(-> FLOCK\s.*:%1 0 EOF)re").arg(st.st_ino));
+        QVERIFY(first.waitForStarted(120000));
+        QVERIFY(second.waitForStarted(120000));
         QDeadlineTimer bound(120000);
         int waiters = 0;
         while (waiters < 2 && !bound.hasExpired()) {
             QTest::qWait(50);
-            QFile locks(QStringLiteral("/proc/locks"));
-            QVERIFY(locks.open(QIODevice::ReadOnly));
-            waiters = int(QString::fromLatin1(locks.readAll()).count(waiting));
+            waiters = waitingForLock(missing.file);
             QVERIFY2(first.state() == QProcess::Running && second.state() == QProcess::Running,
                      "a run ended while the language file was locked");
         }
@@ -890,7 +916,43 @@ private slots:
 
         for (const char* log : {"work/first.log", "work/second.log"})
             QVERIFY(testutil::readFile(user.path(QString::fromLatin1(log))).endsWith(QByteArray(phrase + '\n')));
-        QCOMPARE(testutil::readFile(file), lines + "\"" + phrase + "\"\r\n");
+        QCOMPARE(testutil::readFile(missing.file), missing.lines + "\"" + phrase + "\"\r\n");
+    }
+
+    // A run that misses a phrase while another process keeps the language
+    // file locked (a run stopped with Ctrl+Z, a hung file system) waits a
+    // moment and goes on without adding it: the run ends, saying what it
+    // has to say, while the lock is still held. The next run adds it.
+    void aLockedLanguageFileHoldsNoRun()
+    {
+        User user;
+        const QByteArray phrase = "Missing required or invalid command line argument(s)";
+        const MissingPhrase missing = languageFileWithout(user, phrase);
+        QVERIFY(!missing.file.isEmpty());
+
+        // The lock held by another process, one of its own, until the test
+        // ends it.
+        QProcess holder;
+        holder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral(R"(exec 9>"$1" && flock 9 && echo held && exec sleep 3600)"),
+                      QStringLiteral("holder"), QFileInfo(missing.file).path() + u'/' + AppendLockFileName(missing.file)});
+        QVERIFY(holder.waitForReadyRead(120000));
+        QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
+
+        QProcess run;
+        user.start(run, {"/L", "run.log", "/P"});
+        QVERIFY(run.waitForStarted(120000));
+        // However long the run takes on a busy machine, it ends by itself.
+        QVERIFY2(run.waitForFinished(600000), "the run waited for the language file's lock without end");
+        QCOMPARE(holder.state(), QProcess::Running);
+        QCOMPARE(run.exitCode(), 253);
+        QVERIFY(testutil::readFile(user.path("work/run.log")).endsWith(QByteArray(phrase + '\n')));
+        QCOMPARE(testutil::readFile(missing.file), missing.lines);
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(120000));
+        QCOMPARE(user.run({"/P"}).status, 253);
+        QCOMPARE(testutil::readFile(missing.file), missing.lines + "\"" + phrase + "\"\r\n");
     }
 
     // With no language chosen yet on a locale that is not English, a run
