@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <clocale>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -25,5 +26,11 @@ int main(int argc, char* argv[])
 #endif
     if (!app)
         app = std::make_unique<QCoreApplication>(argc, argv);
+    // The reasons the system gives for a failure (a file that cannot be
+    // opened, a library that cannot be loaded) come in English, as the
+    // program's own do, and the language files translate them into the
+    // language the user chose; the application took the user's locale for
+    // everything else.
+    std::setlocale(LC_MESSAGES, "C");
     return Main(QCoreApplication::arguments().mid(1), hooks);
 }

@@ -881,6 +881,56 @@ private slots:
                  testutil::readFile(kSourceData + "/Languages" + file));
     }
 
+    // The system's and the rasteriser's own reasons read in the language
+    // too: a broken link among the inputs (the system's "No such file or
+    // directory"), a folder where an image is to be written ("Is a
+    // directory") and a damaged PDF (MuPDF's "no objects found").
+    void systemReasonsInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("lines"); // each followed by " - " and the input
+        QTest::newRow("French") << "French"
+                                << QStringList{"Impossible d'ouvrir le fichier d'entrée. - Aucun fichier ou dossier de ce nom",
+                                               "Impossible d'ouvrir le fichier d'entrée. - aucun objet trouvé",
+                                               "Impossible d'enregistrer le fichier de sortie. - Impossible d'écrire {out} : "
+                                               "Est un dossier"};
+        QTest::newRow("German") << "German"
+                                << QStringList{"Die Eingabedatei kann nicht geöffnet werden. - Die Datei oder der Ordner "
+                                               "existiert nicht",
+                                               "Die Eingabedatei kann nicht geöffnet werden. - keine Objekte gefunden",
+                                               "Die Ausgabedatei kann nicht gespeichert werden. - {out} kann nicht "
+                                               "geschrieben werden: Ist ein Ordner"};
+        QTest::newRow("Japanese") << "Japanese"
+                                  << QStringList{"入力ファイルを開けません。 - そのようなファイルやフォルダーはありません",
+                                                 "入力ファイルを開けません。 - オブジェクトが見つかりません",
+                                                 "出力ファイルを保存できません。 - {out} を書き込めません: フォルダーです"};
+    }
+
+    void systemReasonsInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        TESSAVIEW_REQUIRE_CORPUS("pdf/minimal-document.pdf");
+        User user;
+        QVERIFY(user.writeSettings("[Language]\r\nLanguage_Code=" + language.toUtf8() + "\r\n"));
+        QVERIFY(QDir().mkpath(user.path("in")) && QDir().mkpath(user.path("out/b.png")));
+        QVERIFY(QFile::link(user.path("in/gone.pdf"), user.path("in/a.pdf")));
+        QVERIFY(QFile::copy(testutil::corpusFile("pdf/minimal-document.pdf"), user.path("in/b.pdf")));
+        QVERIFY(testutil::writeFile(user.path("in/c.pdf"), "%PDF-1.4\nnothing but words\n"));
+        const Run run = user.run({"/S", user.path("in/*.pdf"), "/T", user.path("out/*.png"), "/L", "run.log", "/P"});
+        QCOMPARE(run.status, 252);
+        const QString log = QString::fromUtf8(testutil::readFile(user.path("work/run.log")));
+        const char* const inputs[] = {"in/a.pdf", "in/c.pdf", "in/b.pdf"};
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = QString(lines.at(i)).replace(QStringLiteral("{out}"), user.path("out/b.png"))
+                                 + QStringLiteral(" - ") + user.path(QString::fromLatin1(inputs[i])) + u'\n';
+            QVERIFY2(log.contains(line), qPrintable(line + QStringLiteral("\nnot in\n") + log));
+        }
+        const QString file = u'/' + language + QStringLiteral("-'Tessaview'.txt");
+        QCOMPARE(testutil::readFile(user.userData() + "/Languages" + file),
+                 testutil::readFile(kSourceData + "/Languages" + file));
+    }
+
     // Two runs that miss the same phrase of the language file at once add
     // it once: the second waits for the first and finds it added. The test
     // holds the file's lock until both have started and wait for it, each

@@ -14,6 +14,10 @@
 #include <QSet>
 #include <QTest>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
 namespace {
 
 const QString kSource = QStringLiteral(TESSAVIEW_SOURCE_DIR);
@@ -225,6 +229,99 @@ QSet<QString> libraryReasons()
     return reasons;
 }
 
+// The reasons the system and the libraries give in their own words, which
+// no source of ours holds, and which reach the log as the reason of a
+// failed item or a part of one: the texts of the errno values that
+// opening, reading, writing, renaming and linking a file or starting a
+// program can give (in English, the C locale's, as the program gives its
+// messages), Qt's and the dynamic loader's own, and what MuPDF, zlib
+// and poppler say of a PDF they cannot read (gathered by feeding the
+// corpus's documents, cut short and damaged, to the program).
+QSet<QString> systemReasons()
+{
+    const int errors[] = {
+        EPERM, ENOENT, EINTR, EIO, ENXIO, E2BIG, ENOEXEC, EBADF,
+        EAGAIN, ENOMEM, EACCES, EBUSY, EEXIST, EXDEV, ENODEV, ENOTDIR,
+        EISDIR, EINVAL, ENFILE, EMFILE, ETXTBSY, EFBIG, ENOSPC, ESPIPE,
+        EROFS, EMLINK, EPIPE, ENAMETOOLONG, ENOLCK, ENOTEMPTY, ELOOP, EOVERFLOW,
+        EILSEQ, EOPNOTSUPP, ENOTCONN, ETIMEDOUT, ESTALE, EDQUOT, EUCLEAN
+    };
+    QSet<QString> reasons;
+    const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    for (const int error : errors)
+        reasons.insert(QString::fromUtf8(strerror_l(error, english)));
+    freelocale(english);
+    const char* const texts[] = {
+        // Qt's and the dynamic loader's
+        "Unknown error",
+        "Unknown error %1",
+        "file to open is a directory",
+        "%1: cannot open shared object file: %2",
+        // MuPDF's and zlib's
+        "no objects found",
+        "cannot tell in file",
+        "cannot seek in file",
+        "cannot find startxref",
+        "startxref too large",
+        "cannot find xref marker",
+        "cannot recognize xref format",
+        "malformed xref table",
+        "xref has too many entries",
+        "expected trailer marker",
+        "expected trailer dictionary",
+        "found xref was empty",
+        "object out of range (%1 0 R); xref size %2",
+        "cannot find object in xref (%1 0 R)",
+        "cannot parse object (%1 0 R)",
+        "cannot load object stream containing object (%1 0 R)",
+        "corrupt object stream (%1 0 R)",
+        "object (%1 0 R) was not found in its object stream",
+        "cannot load object (%1 0 R) into cache",
+        "syntax error in object (%1 %2 R)",
+        "expected 'obj' keyword (%1 %2 ?)",
+        "expected 'endobj' or 'stream' keyword (%1 %2 R)",
+        "invalid key in dict",
+        "truncated object",
+        "read error; treating as end of file",
+        "cannot find page tree",
+        "cannot find page %1 in page tree",
+        "cycle in page tree",
+        "non-page object in page tree",
+        "malformed page tree",
+        "invalid page object",
+        "content stream is not a stream (%1 0 R)",
+        "cannot open file '%1': %2",
+        "premature end of data in flate filter",
+        "zlib error: %1",
+        "incorrect header check",
+        "incorrect data check",
+        "invalid block type",
+        "invalid encryption key length",
+        "invalid encryption method",
+        "unknown encryption handler: '%1'",
+        "unknown encryption version",
+        "unknown crypt revision %1",
+        "unknown encryption method: %1",
+        "invalid key length: %1",
+        "cannot parse crypt filter (%1 0 R)",
+        "encryption dictionary missing user password",
+        "encryption dictionary missing owner password",
+        // poppler's
+        "error (%1): %2",
+        "error: %1",
+        "Unknown compression method in flate stream",
+        "Bad block header in flate stream",
+        "Bad FCHECK in flate stream",
+        "Bad dynamic code table in flate stream",
+        "Unterminated string",
+        "Couldn't find trailer dictionary",
+        "Bad 'Length' attribute in stream",
+    };
+    for (const char* text : texts)
+        reasons.insert(QString::fromUtf8(text));
+    return reasons;
+}
+
 // The file's pairs, "English","translation", by English phrase: the
 // phrases translated. A line of one quoted phrase keeps it in English, as
 // the program adds it, and is no translation.
@@ -279,7 +376,7 @@ private slots:
         QCOMPARE(contents.notes.size(), 0);
 
         const QSet<QString> phrases = programPhrases();
-        const QSet<QString> reasons = libraryReasons();
+        const QSet<QString> reasons = libraryReasons() + systemReasons();
         // The scans find the phrases they must: a broken pattern finds none.
         for (const char* phrase : {"Missing required or invalid command line argument(s)", "Unable to save output file.",
                                    "cannot have a wildcard (*) for this special process", "[5] Rich Text Format (RTF)",
@@ -288,7 +385,8 @@ private slots:
             QVERIFY2(phrases.contains(QString::fromUtf8(phrase)), phrase);
         for (const char* reason : {"page %1 cannot be loaded: %2", "the document has no pages", "not a regular file",
                                    "The office hung while %1 and was stopped after the time limit of %2 seconds.",
-                                   "Unable to save %1 as %2: %3", "The module %1 cannot be loaded: %2"})
+                                   "Unable to save %1 as %2: %3", "The module %1 cannot be loaded: %2",
+                                   "No such file or directory", "Is a directory", "no objects found"})
             QVERIFY2(reasons.contains(QString::fromUtf8(reason)), reason);
         // ... and nothing that no user reads.
         for (const char* unread : {"missing closing parenthesis", "pdf deadlines", "MS Word 97"})
