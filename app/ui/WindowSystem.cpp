@@ -2,6 +2,7 @@
 
 #include "core/Translator.h"
 #include "ui/LanguageDialog.h"
+#include "ui/WheelRule.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -34,6 +35,7 @@ std::unique_ptr<QCoreApplication> StartApplication(int& argc, char** argv)
         qunsetenv("QT_QPA_PLATFORM");
     QGuiApplication::setDesktopFileName(QStringLiteral("tessaview"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessaview/tessaview.png")));
+    InstallWheelRule();
 
     if (!isHeadlessPlatform(QGuiApplication::platformName())) {
         static LanguageDialogChooser chooser;

@@ -16,6 +16,7 @@
 #include "ui/OptionDialogs.h"
 #include "ui/FormTranslation.h"
 #include "ui/TaskEditor.h"
+#include "ui/WheelRule.h"
 #include "ui/frmMainMDI.h"
 #include "ui/frmPromptWithDisableOption.h"
 #include "base/Prompter.h"
@@ -75,6 +76,8 @@ frmMain::frmMain(MainFormState& form, frmMainMDI& frame)
     , m_engine(form)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // Before any box is made: the editor's boxes, and the dialogs' after.
+    InstallWheelRule();
     buildWidgets();
     buildMenus();
     buildToolbar();

@@ -69,7 +69,10 @@ frmMainMDI::frmMainMDI(MainFormState& form)
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    // A window smaller than the main form scrolls it, with both bars at
+    // its edges.
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     buildStatusBar();
 

@@ -9,7 +9,10 @@
 #   output type and Options at hand: the type changes, Options opens, Update
 #   writes the task saving beside its inputs, and the box unticks again;
 # - an Add that validation refuses leaves the job unchanged: File > Exit
-#   then closes the window without asking to save.
+#   then closes the window without asking to save;
+# - at 500 x 320, notches of the wheel rolled over the editor where its
+#   type boxes stand scroll it and change no box the user did not click:
+#   File > Exit then asks nothing about a changed task.
 #   test_editor_on_x.sh <qvim>
 set -euo pipefail
 qvim=$1
@@ -31,6 +34,10 @@ printf '%s\r\n%s\r\n' "$task1" "$new_task_row" > "$tmp/job.KRJ"
 printf '\t\t1\tC\t%s\t13\tDOCX\t%s\t14\tpdf\t\t\r\n%s\r\n' \
   "$tmp/in/report.docx" "$tmp/out/report.pdf" "$new_task_row" > "$tmp/refused.KRJ"
 cp "$tmp/refused.KRJ" "$tmp/refused-before.KRJ"
+# Two DOCX-to-PDF tasks: a change of the one shown is asked about on leaving.
+task_pdf() { printf '*^0^FALSE^75^100^0^0^0^^\t\t%s\tC\t%s\t13\tDOCX\t%s\t12\tpdf\t\t\r\n' "$1" "$tmp/in/report.docx" "$2"; }
+{ task_pdf 1 "$tmp/out/one.pdf"; task_pdf 2 "$tmp/out/two.pdf"; printf '%s\r\n' "$new_task_row"; } > "$tmp/wheel.KRJ"
+cp "$tmp/wheel.KRJ" "$tmp/wheel-before.KRJ"
 
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime QVIM=$qvim WORK=$tmp TASK1=$task1
 export STEPS=$(dirname "$(readlink -f "$0")")/window_steps_on_x.sh
@@ -96,6 +103,19 @@ unset QT_QPA_PLATFORM
   xdotool key Return
   wait_for_dialog_closed "$pid" "$windows" "the refusal did not close"
   exit_from_menu "$pid" "File > Exit asked about a job that a refused Add left unchanged"
+
+  "$QVIM" /J "$WORK/wheel.KRJ" /O 2>"$WORK/wheel.err" &
+  pid=$!
+  id=$(window_of "$pid")
+  xdotool windowsize --sync "$id" 500 320
+  # Down the editor, left of its middle where both type boxes stand, two
+  # notches down and two up at each place: the panel scrolls under the
+  # pointer, the boxes passing by.
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  for y in $(seq $((Y + 120)) 10 $((Y + HEIGHT - 40))); do
+    xdotool mousemove "$((X + 150))" "$y" click 5 click 5 click 4 click 4
+  done
+  exit_from_menu "$pid" "File > Exit asked about a task the wheel changed"
 '
 cells() { cut -f"$2" "$1" | tr -d '\r'; }
 # The second task is the one typed, with the options chosen.
@@ -114,4 +134,5 @@ expected=$(printf '1-2^0^FALSE^75^150^0^0^0^\t\t%s\t1' "$tmp/in/pdfs/*.jpg")
 [ "$(cells "$tmp/job.KRJ" 1,2,8,9 | sed -n 2p)" = "$expected" ] \
   || fail "unticking \"Save to Input folder\" did not reach the task: $(sed -n 2p "$tmp/job.KRJ")"
 cmp -s "$tmp/refused.KRJ" "$tmp/refused-before.KRJ" || fail "the refused Add changed its job file"
-echo "test_editor_on_x: options went with the task added, \"Save to Input folder\" left the type and Options at hand, and a refused Add asked nothing on leaving"
+cmp -s "$tmp/wheel.KRJ" "$tmp/wheel-before.KRJ" || fail "the wheel changed the job file"
+echo "test_editor_on_x: options went with the task added, \"Save to Input folder\" left the type and Options at hand, a refused Add asked nothing on leaving, and the wheel changed no box it went over"

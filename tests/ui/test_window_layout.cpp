@@ -12,6 +12,7 @@
 #include "jobs/GridSetup.h"
 #include "jobs/IniValues.h"
 #include "jobs/MainFormState.h"
+#include "scheduler/frmScheduler.h"
 #include "ui/GridView.h"
 #include "ui/MainFormLayout.h"
 #include "ui/TaskEditor.h"
@@ -33,7 +34,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMdiArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -596,6 +600,70 @@ private slots:
                     ++beyond;
             }
             QVERIFY(main.fgToDo->verticalScrollBar()->value() > 0);
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // At 500 x 320 the window scrolls the main form with both its bars at
+    // its edges, each whole inside the window. A notch of the wheel over a
+    // box the user has not chosen leaves it as it is (it goes on to what
+    // holds the box, which scrolls): the editor's output type, a box the
+    // program gave the keyboard to, a box of the scheduler's form and a
+    // spin box alike; the box the user chose with Tab takes it, until the
+    // user leaves it.
+    void wheelGoesPastBoxesTheUserDidNotChoose()
+    {
+        const int status = onPanel(kConversionPanel, QSize(500, 320), [&](frmMain& main) {
+            frmMainMDI& frame = *qobject_cast<frmMainMDI*>(main.window());
+            frame.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&frame));
+            for (QScrollBar* bar : {frame.mdiArea()->horizontalScrollBar(), frame.mdiArea()->verticalScrollBar()}) {
+                QVERIFY2(bar->isVisible(), qPrintable(describe(bar)));
+                const QRect inFrame(bar->mapTo(&frame, QPoint(0, 0)), bar->size());
+                QVERIFY2(frame.rect().contains(inFrame), qPrintable(describe(bar)));
+            }
+
+            TaskEditor& editor = *main.editor;
+            const auto notch = [](QWidget* box) {
+                QWheelEvent down(QPointF(box->rect().center()), QPointF(box->mapToGlobal(box->rect().center())),
+                                 QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(box, &down);
+                settle();
+            };
+            QComboBox* type = editor.cbFileTypeTarget;
+            const int before = type->currentIndex();
+            notch(type);
+            QCOMPARE(type->currentIndex(), before);
+            type->setFocus();
+            settle();
+            notch(type);
+            QCOMPARE(type->currentIndex(), before);
+
+            editor.cbFileTypeOriginal->setFocus(Qt::TabFocusReason);
+            type->setFocus(Qt::TabFocusReason);
+            settle();
+            notch(type);
+            QCOMPARE(type->currentIndex(), before + 1);
+            editor.cbFileTypeOriginal->setFocus(Qt::TabFocusReason);
+            settle();
+            notch(type);
+            QCOMPARE(type->currentIndex(), before + 1);
+
+            QComboBox* hours = main.frmSched()->cbHours;
+            hours->setCurrentIndex(0);
+            notch(hours);
+            QCOMPARE(hours->currentIndex(), 0);
+            auto* spin = new QSpinBox(editor.frameSelectTarget);
+            spin->setValue(5);
+            spin->show();
+            settle();
+            notch(spin);
+            QCOMPARE(spin->value(), 5);
+            spin->setFocus(Qt::MouseFocusReason);
+            settle();
+            notch(spin);
+            QCOMPARE(spin->value(), 4);
+            delete spin;
         });
         QCOMPARE(status, 0);
     }

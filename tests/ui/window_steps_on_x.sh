@@ -187,17 +187,21 @@ save_until() {
   return 1
 }
 
-# File > Exit from the keyboard; the program must end with status 0.
+# File > Exit from the keyboard; the program must end with status 0, asking
+# nothing: a box that opens instead fails the test at once.
 # "x" goes only to the File menu once it shows, however long that takes.
 more_menus() { [ "$(menus_of "$1")" -gt "$2" ]; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
+ended_or_asks() { ended "$1" || more_windows "$1" "$2"; }
 exit_from_menu() {
-  local before
+  local before windows
   before=$(menus_of "$1")
+  windows=$(windows_of "$1")
   xdotool key alt+f
   until_bound more_menus "$1" "$before" || { kill "$1"; fail "the File menu did not open"; }
   xdotool key x
-  until_bound ended "$1" || { kill "$1"; fail "${2:-File > Exit did not close the window}"; }
+  until_bound ended_or_asks "$1" "$windows" && ended "$1" \
+    || { kill "$1"; fail "${2:-File > Exit did not close the window}"; }
   local status=0
   wait "$1" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
