@@ -206,6 +206,14 @@ private:
     // The task row the editor's task came from, which Update writes; 0 when
     // there is none, or that row no longer holds the task it held.
     int editorRow() const;
+    // An edit belongs to its task, not to a row: once a job opened under
+    // the editor (a scheduled run's) holds that task in another row, the
+    // edit goes with it there.
+    void followEditorTask();
+    // Makes the row of the edit the editor holds the current one, so that
+    // what is selected is what the editor shows: after a run, or a job
+    // opened under the edit.
+    void selectEditorRow();
     void rememberEditorRow(int row);
     // The editor was filled with its row's task, or wrote it: what it holds
     // now is compared with that.

@@ -363,6 +363,7 @@ JobLoadResult frmMain::ConversionJobOpen(QString sPath)
         m_form.bCurrentActionItemDirty = keepEdit;
         clearRunStatus();
         showCurrentRowInEditor();
+        selectEditorRow();
     }
     if (loaded == JobLoadResult::Complete || loaded == JobLoadResult::Partial) {
         addToRecentJobs(sPath);
@@ -478,6 +479,7 @@ void frmMain::ConversionJobBegin()
     --m_runDepth;
     // The run moved the current row through the job.
     showCurrentRowInEditor();
+    selectEditorRow();
     emit runEnded();
 }
 

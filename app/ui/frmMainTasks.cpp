@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -278,8 +279,36 @@ void frmMain::showCurrentRowInEditor()
     if (!editorHoldsEdit()) {
         SelectWholeGridRow(m_form.fgToDo);
         showRowInEditor();
+    } else {
+        followEditorTask();
     }
     UpdateMenuToolbar();
+}
+
+void frmMain::selectEditorRow()
+{
+    FlexGrid& grid = m_form.fgToDo;
+    const int row = editorHoldsEdit() ? editorRow() : 0;
+    if (row == 0 || grid.Row() == row)
+        return;
+    SuppressControlEvents suppress;
+    grid.setRow(row);
+    SelectWholeGridRow(grid);
+}
+
+void frmMain::followEditorTask()
+{
+    if (m_editorRow == 0 || m_editorRowTexts.isEmpty() || editorRow() != 0)
+        return;
+    // The row holding the same task nearest to where it stood.
+    const FlexGrid& grid = m_form.fgToDo;
+    int found = 0;
+    for (int row = 1; row <= grid.Rows() - 2; ++row)
+        if ((found == 0 || std::abs(row - m_editorRow) < std::abs(found - m_editorRow))
+            && !grid.TextMatrix(row, todocol::Number).isEmpty() && taskTexts(grid, row) == m_editorRowTexts)
+            found = row;
+    if (found != 0)
+        m_editorRow = found;
 }
 
 int frmMain::editorRow() const

@@ -6,6 +6,11 @@
 #   active); Pause ends the schedule and Update writes the edit to task 1;
 # - a scheduled run over a job with unsaved changes (a task deleted) keeps
 #   them in a recovery job file;
+# - an edit of a search task, not yet written, in a job whose tasks were
+#   moved and not saved, stays with that task through a scheduled run that
+#   keeps the moved job in a recovery file and reloads the job file, where
+#   the task stands in another row; Pause ends the schedule and Update
+#   writes the edit to that task;
 # - a remove-empty-lines task shown in the editor does not switch the
 #   search options on, and with Word chosen in the options a
 #   remove-empty-lines task on a pattern saved beside its inputs is added;
@@ -35,6 +40,14 @@ new_task_row=$(printf '\t\t*\t\t\t\t\t\t\t\t\t\r\n')
   printf '%s\n' "$new_task_row"; } > "$tmp/unsaved.KRJ"
 { task 1 "$tmp/in/a.txt" "$tmp/out/words.txt"; printf '%s\n' "$new_task_row"; } > "$tmp/words.KRJ"
 cp "$tmp/words.KRJ" "$tmp/words-before.KRJ"
+# A search task (find foo, replace with baz) between two others, and a user
+# of its own whose scheduler runs that job every 6 seconds.
+search_task() { printf '\tD          Find{{%s}}Replace{{baz}}\t%s\tS56\t%s\t1\tTXT\t%s\t1\tTXT\t\t\r\n' "$1" "$2" "$3" "$4"; }
+{ task 1 "$tmp/in/a.txt" "$tmp/out/moved-a.txt"; search_task foo 2 "$tmp/in/b.txt" "$tmp/out/moved-b.txt"
+  task 3 "$tmp/in/c.txt" "$tmp/out/moved-c.txt"; printf '%s\n' "$new_task_row"; } > "$tmp/moved.KRJ"
+mkdir -p "$tmp/config-moved/Kestrova, Inc/Tessaview"
+printf '[frmScheduler]\r\noptTimeBased=True\r\noptCalendarBased=False\r\ntxtHours=0\r\ntxtMinutes=0\r\ntxtSeconds=6\r\n[mruScheduleSource]\r\nmruScheduleSource1=%s\r\nmruScheduleSource2=MRU_DONE\r\n' \
+  "$tmp/moved.KRJ" > "$tmp/config-moved/Kestrova, Inc/Tessaview/QVIM_SearchHistory.INI"
 # The scheduler set up before: every 6 seconds, the job file last used.
 printf '[frmScheduler]\r\noptTimeBased=True\r\noptCalendarBased=False\r\ntxtHours=0\r\ntxtMinutes=0\r\ntxtSeconds=6\r\n[mruScheduleSource]\r\nmruScheduleSource1=%s\r\nmruScheduleSource2=MRU_DONE\r\n' \
   "$tmp/job.KRJ" > "$settings"
@@ -109,6 +122,30 @@ unset QT_QPA_PLATFORM
   end_schedule_after_run "$pid"
   exit_from_menu "$pid" "File > Exit after a scheduled run did not close the window"
 
+  # 2b. The search task moved up, its find text edited, neither saved.
+  XDG_CONFIG_HOME=$WORK/config-moved "$QVIM" /J "$WORK/moved.KRJ" /O 2>"$WORK/moved.err" &
+  pid=$!
+  id=$(window_of "$pid")
+  # A click low in the task grid gives it the keyboard; task 2 selected
+  # and moved up with Ctrl held down through U, as a hand does.
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT * 37 / 40))" click 1
+  xdotool key ctrl+Home Down
+  xdotool keydown ctrl key u keyup ctrl
+  # The editor shows the search task: from the Special choice, eleven
+  # stops (the process, the input path and its three buttons, its type,
+  # the output path and its three buttons) reach the find text.
+  xdotool key alt+s Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a
+  xdotool type --delay 20 "bar"
+  schedule_from_f8 "$pid"
+  wait_for_files "$WORK/out/moved-a.txt" "$WORK/out/moved-b.txt" "$WORK/out/moved-c.txt" \
+    || { kill "$pid"; fail "the scheduled run over the moved job did not come: $(cat "$WORK/moved.err")"; }
+  end_schedule_after_run "$pid"
+  xdotool key alt+u
+  save_until "$WORK/moved.KRJ" "Find{{bar}}" \
+    || { kill "$pid"; fail "Update after the schedule did not write the edit kept for the search task"; }
+  exit_from_menu "$pid"
+
   # 3 and 4. Word chosen in the options; a remove-empty-lines task shown.
   printf "[frmMain]\r\nbUserMSWordToConvert=TRUE\r\n" > "$SETTINGS"
   "$QVIM" /J "$WORK/words.KRJ" /O 2>"$WORK/words.err" &
@@ -166,6 +203,18 @@ recovered=("$tmp/config/Kestrova, Inc/Tessaview/Recovered Job "*.KRJ)
 [ "$(line "${recovered[0]}" 1)" = "$(expected_task 1 "$tmp/in/b.txt" "$tmp/out/unsaved-b.txt")" ] \
   || fail "the recovery file does not hold the unsaved job: $(cat "${recovered[0]}")"
 [ "$(wc -l < "${recovered[0]}")" -eq 2 ] || fail "the recovery file holds more than the unsaved job"
+# 2b. The job file took the edit in its search task, in the file's own
+# order; the recovery file holds the job as it was moved, the edit not in it.
+[ "$(cells "$tmp/moved.KRJ" 1)" = "$(expected_task 1 "$tmp/in/a.txt" "$tmp/out/moved-a.txt" | cut -f1-10)" ] \
+  || fail "task 1 of the moved job changed: $(line "$tmp/moved.KRJ" 1)"
+[ "$(cells "$tmp/moved.KRJ" 3)" = "$(expected_task 3 "$tmp/in/c.txt" "$tmp/out/moved-c.txt" | cut -f1-10)" ] \
+  || fail "task 3 of the moved job changed: $(line "$tmp/moved.KRJ" 3)"
+[ "$(cells "$tmp/moved.KRJ" 2)" = "$(search_task bar 2 "$tmp/in/b.txt" "$tmp/out/moved-b.txt" | tr -d '\r\n' | cut -f1-10)" ] \
+  || fail "the search task did not take the edit kept through the run: $(line "$tmp/moved.KRJ" 2)"
+recovered=("$tmp/config-moved/Kestrova, Inc/Tessaview/Recovered Job "*.KRJ)
+[ ${#recovered[@]} -eq 1 ] && [ -f "${recovered[0]}" ] || fail "no single recovery file of the moved job: ${recovered[*]}"
+[ "$(line "${recovered[0]}" 1)" = "$(search_task foo 1 "$tmp/in/b.txt" "$tmp/out/moved-b.txt" | tr -d '\r\n')" ] \
+  || fail "the recovery file does not hold the moved job: $(cat "${recovered[0]}")"
 # 3. Showing the remove-empty-lines task switched no search option on.
 grep -qi '^bRXHDCaseSensitive=FALSE' "$tmp/words.INI" || fail "a remove-empty-lines task switched Case Sensitive on"
 grep -qi '^bUserMSWordToConvert=TRUE' "$tmp/words.INI" || fail "the Word choice was not kept"
@@ -177,4 +226,4 @@ cmp -s <(head -1 "$tmp/words.KRJ") <(head -1 "$tmp/words-before.KRJ") || fail "t
 for key in WindowState=2 Left=1500 Top=1200 Width=9000 Height=6000; do
   grep -q "^$key" "$settings" || fail "closing maximised did not keep $key: $(grep -A5 frmMainMDI "$settings")"
 done
-echo "test_window_keeps_on_x: an edit outlived a scheduled run, unsaved changes went to a recovery file, search options and a Word choice left special tasks alone, and the stored placement stayed under a maximised window"
+echo "test_window_keeps_on_x: an edit outlived a scheduled run, also one that kept the moved job in a recovery file, unsaved changes went to a recovery file, search options and a Word choice left special tasks alone, and the stored placement stayed under a maximised window"

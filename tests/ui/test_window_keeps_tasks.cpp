@@ -1,7 +1,8 @@
 // The window keeps the user's tasks: the editor shows the task of the
 // current row after whatever moved it (a run, a pause, Rewind, Add, Delete,
 // Open, New, a tab switch), an edit not yet written stays and goes to the
-// row it came from, also through a scheduled run that reloads the job, the
+// task it came from, also through a scheduled run that reloads the job with
+// that task in another row, the
 // image options chosen are part of that edit, a task that is refused leaves
 // the job unchanged, a paused single task resumes where it stopped, the
 // status bar says when items failed, and where the unsaved job that a
@@ -404,18 +405,36 @@ private slots:
     // A schedule's run reloads its job unattended. While a schedule is
     // active the editor takes no edit, as Add and Update take none; an edit
     // it held before stays through the run, for Update once the schedule
-    // has ended, and closing the window meanwhile asks for it.
+    // has ended, and closing the window meanwhile asks for it. The edit
+    // belongs to its task, not to a row: where the tasks were moved and not
+    // saved, the run keeps the moved job in a recovery file and reloads the
+    // job file, which holds the edited task in another row; the edit goes
+    // with it, its row is the one selected, and leaving the task asks for
+    // it by that row.
+    void aScheduledRunKeepsTheEdit_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("the task in its row") << false;
+        QTest::newRow("the task moved, the job not saved") << true;
+    }
+
     void aScheduledRunKeepsTheEdit()
     {
+        QFETCH(bool, moved);
         const QString job = twoTaskJob(QStringLiteral("scheduled-edit.KRJ"));
         const QString edited = m_user.path(QStringLiteral("out/scheduled-edit.png"));
         const QString a = m_user.path(QStringLiteral("out/a.png"));
+        const QString b = m_user.path(QStringLiteral("in/b.pdf"));
         const int status = withWindow({}, [&](frmMainMDI& frame) {
             frmMain& main = *frame.mainForm();
             TaskEditor& editor = *main.editor;
             const FlexGrid& grid = main.form().fgToDo;
             main.ConversionJobOpen(job);
             clickRow(main.fgToDo, 2);
+            if (moved) {
+                main.MoveTask(frmMain::Move::Up);
+                QCOMPARE(grid.TextMatrix(1, todocol::Input), b);
+            }
             typeInto(editor.cbTargetFile, edited);
             beginHourlySchedule(main, job);
             QVERIFY(!editor.cbTargetFile->isEnabled());
@@ -423,7 +442,7 @@ private slots:
             QVERIFY(!editor.cmdUpdate->isEnabled());
             QVERIFY(editor.cmdPause->isEnabled());
             QTest::keyClicks(editor.cbTargetFile->lineEdit(), QStringLiteral("zzz"));
-            clickRow(main.fgToDo, 1);
+            clickRow(main.fgToDo, moved ? 2 : 1);
             QCOMPARE(editor.cbTargetFile->currentText(), edited);
             // A double click, which opens the options of the task, opens nothing.
             bool optionsOpened = false;
@@ -436,8 +455,10 @@ private slots:
             runScheduleNow(main);
             QVERIFY(QFileInfo(a).size() > 0);
             QCOMPARE(column(grid, todocol::Pass), (QStringList{"+", "+"}));
+            QCOMPARE(column(grid, todocol::Input), (QStringList{m_user.path(QStringLiteral("in/a.pdf")), b}));
             QCOMPARE(m_user.sink.shown, QStringList());
-            QCOMPARE(editor.cbOriginalFile->currentText(), m_user.path(QStringLiteral("in/b.pdf")));
+            QCOMPARE(grid.Row(), 2);
+            QCOMPARE(editor.cbOriginalFile->currentText(), b);
             QCOMPARE(editor.cbTargetFile->currentText(), edited);
 
             m_user.sink.answers = {MessageAnswer::Cancel};
@@ -450,10 +471,17 @@ private slots:
             QVERIFY(!main.frmSched()->model().Timer1Enabled());
             QVERIFY(editor.cbTargetFile->isEnabled());
             QVERIFY(editor.cmdUpdate->isEnabled());
-            QTest::mouseClick(editor.cmdUpdate, Qt::LeftButton);
+            if (moved) {
+                m_user.sink.answers = {MessageAnswer::Yes};
+                clickRow(main.fgToDo, 1);   // leaves the task: asked, Yes writes it
+                QCOMPARE(m_user.sink.shown.size(), 2);
+                QVERIFY(m_user.sink.shown.constLast().contains(QStringLiteral("conversion item #2")));
+            } else {
+                QTest::mouseClick(editor.cmdUpdate, Qt::LeftButton);
+            }
             QCOMPARE(column(grid, todocol::Output), (QStringList{a, edited}));
             main.menuItem(QStringLiteral("mnuSaveConversionJob"))->trigger();
-            QCOMPARE(m_user.sink.shown.size(), 1);
+            QCOMPARE(m_user.sink.shown.size(), moved ? 2 : 1);
         });
         QCOMPARE(status, 0);
         const QList<QByteArray> lines = testutil::readFile(job).split('\n');
