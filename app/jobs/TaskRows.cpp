@@ -175,6 +175,11 @@ QString FindReplaceCell(const clsConversionOptions& o)
 void GetTaskRowTypeNames(const clsConversionOptions& o, QString& inputName, QString& outputName)
 {
     inputName.clear();
+    outputName.clear();
+    // A row that loads a job file holds no file types: its output type
+    // cell is the task to start from.
+    if (!isConversion(o) && o.lSpecialProcess == specialprocess::ReloadJob)
+        return;
     if (isConversion(o)) {
         if (o.lConversionMethod == extensiontable::TXOutput)
             inputName = GetFileTypeExtension_TXOutput(o.lOriginalFileType, false);

@@ -74,6 +74,20 @@ QString recoveryNote(const QString& path)
     return Translate(QStringLiteral("Unsaved changes of the job were saved to")) + u' ' + path;
 }
 
+// The log row that names the recovery file: a note on a job file, no task
+// to run (nothing to do, no file type).
+clsConversionOptions recoveryFileRow(const QString& path)
+{
+    clsConversionOptions record;
+    record.sExtraParams.clear();
+    record.sActionToDo.clear();
+    record.sOriginalFile = path;
+    record.lOriginalFileType = 0;
+    record.sTargetFile = path;
+    record.lTargetFileType = 0;
+    return record;
+}
+
 // A count and its unit: "1 minute" is a phrase of its own, so that each
 // language says one its way; other counts take the plural word.
 QString unitText(qint64 value, const char* one, const char* unit)
@@ -146,7 +160,7 @@ ScheduledRunResult RunScheduledJob(JobEngine& engine, const QString& strTimerFil
     const auto nameRecovery = [&](bool inStatusBar) {
         if (recovery.isEmpty())
             return;
-        LogNote(form, 0, jobFileTask(recovery), recoveryNote(recovery));
+        LogNote(form, 0, recoveryFileRow(recovery), recoveryNote(recovery));
         if (inStatusBar)
             form.SetStatusPanelText(statuspanel::Status, recoveryNote(recovery));
         form.UpdateMenuToolbar();

@@ -179,6 +179,26 @@ void FlexGridView::layoutColumns()
     m_layingOut = false;
 }
 
+void FlexGridView::setLastRowHidden(bool hidden)
+{
+    m_lastRowHidden = hidden;
+    if (!hidden)
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            setRowHidden(row, false);
+    showGridSelection();
+}
+
+void FlexGridView::hideLastRow()
+{
+    // Rows come and go just before the last one, whose place moves with
+    // it; a grid set up anew shows every row.
+    const int last = m_model->rowCount() - 1;
+    if (last >= 1 && isRowHidden(last - 1))
+        setRowHidden(last - 1, false);
+    if (last >= 0 && !isRowHidden(last))
+        setRowHidden(last, true);
+}
+
 void FlexGridView::setMinimumRows(int rows)
 {
     m_minimumRows = rows;
@@ -236,8 +256,13 @@ void FlexGridView::showGridSelection()
     if (m_syncing)
         return;
     m_syncing = true;
+    if (m_lastRowHidden)
+        hideLastRow();
     const int row = m_grid.Row();
-    if (row >= m_grid.FixedRows() && row < m_grid.Rows()) {
+    if (m_lastRowHidden && row == m_grid.Rows() - 1) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        scrollToBottom();
+    } else if (row >= m_grid.FixedRows() && row < m_grid.Rows()) {
         const QModelIndex index = m_model->index(FlexGridModel::modelRow(row), firstShownColumn());
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         // The view will not scroll to a cell of a hidden column.

@@ -44,6 +44,12 @@ public:
     // Gives the stretching columns their share of the view's width.
     void layoutColumns();
 
+    // The grid's last row is no row of its own and is not shown: the log
+    // grid keeps an empty row after its rows, where it stands once a row is
+    // logged. While it is the current row nothing is selected, and the
+    // view shows the grid's end.
+    void setLastRowHidden(bool hidden);
+
     // The view never gets lower than the header and `rows` rows.
     void setMinimumRows(int rows);
     QSize minimumSizeHint() const override;
@@ -66,6 +72,7 @@ protected:
 
 private:
     void showGridSelection();
+    void hideLastRow();
     int firstShownColumn() const;
     void viewRowChanged(const QModelIndex& current);
 
@@ -76,4 +83,5 @@ private:
     int m_minimumRows = 0;
     bool m_syncing = false;
     bool m_layingOut = false;
+    bool m_lastRowHidden = false;
 };

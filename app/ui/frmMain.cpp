@@ -146,6 +146,7 @@ void frmMain::buildWidgets()
     fgLog = new FlexGridView(m_form.fgLog, frameCF[1]);
     fgLog->setObjectName(QStringLiteral("fgLog"));
     fgLog->setStretch(FlexGridView::Stretch::LogStatusColumn);
+    fgLog->setLastRowHidden(true);
     fgLog->setAccessibleName(QStringLiteral("Log"));
     logPage->addWidget(fgLog, 1);
 

@@ -159,6 +159,11 @@ private slots:
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status), QStringLiteral("Job file does not exist - ") + job);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Output), job);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Pass), QStringLiteral("-"));
+        // The row is the task that loads that job file, as the reload task
+        // of a sliced job is: saved as a job, the log runs it again. A job
+        // file has no file type.
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Do), QStringLiteral("S1"));
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::OutputTypeName), QString());
         QVERIFY(s.engine.panels[statuspanel::Status].contains(job));
         // The schedule goes on.
         QVERIFY(s.scheduler.model.Timer1Enabled());
@@ -246,6 +251,10 @@ private slots:
         QCOMPARE(s.engine.logRows(), 1);
         QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Status), note);
         QCOMPARE(CountFailedLogRows(s.engine.form.fgLog), 0);
+        // A note on a job file: nothing to do, no file type.
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Do), QString());
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::OutputTypeName), QString());
+        QCOMPARE(s.engine.form.fgLog.TextMatrix(1, todocol::Output), recovery);
         EngineHarness reader;
         QCOMPARE(LoadConversionJobFile(reader.form, recovery, 1, reader.form.fgToDo), JobLoadResult::Complete);
         QCOMPARE(taskInputs(reader.form.fgToDo), (QStringList{"/in/edited-1.pdf", "/in/edited-2.pdf"}));

@@ -78,9 +78,10 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
   }
   box_closed() { ! xdotool search --onlyvisible --name "^Tessaview\$" 2>/dev/null | grep -qx "$box"; }
   # Checks that process $1 still waits for the box, then answers it and
-  # waits until it has closed.
+  # waits until it has closed. The box was read from the program, which
+  # served the triple click on it: a run that did not wait for its box
+  # would have gone on, and ended, before it served anything.
   answer_box() {
-    sleep 1
     kill -0 "$1" 2>/dev/null || fail "the run did not wait for its box"
     give_keyboard "$box" || fail "the box closed before it was answered"
     xdotool key --clearmodifiers Return
@@ -92,7 +93,8 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
   run=$!
   find_box "Input File $WORK/missing.pdf does not exist."
   grep -q "does not exist" "$WORK/run.log" || fail "the message is not in the log file"
-  sleep 1
+  # The run has served the box: had it not waited, its next line would be
+  # in the log already.
   grep -q "Missing required" "$WORK/run.log" && fail "the run went on while its first box was open"
   answer_box "$run"
   find_box "Missing required or invalid command line argument(s)"

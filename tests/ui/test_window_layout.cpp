@@ -7,6 +7,8 @@
 // With TESSAVIEW_WINDOW_PICTURES naming a folder, the window pictures in
 // the documentation are taken there from the same window.
 #include "core/FileTypes.h"
+#include "core/clsConversionOptions.h"
+#include "engine/LogRows.h"
 #include "core/Translator.h"
 #include "jobs/FlexGrid.h"
 #include "jobs/GridSetup.h"
@@ -664,6 +666,49 @@ private slots:
             notch(spin);
             QCOMPARE(spin->value(), 4);
             delete spin;
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // The log shows its rows and no empty one after them: none is
+    // highlighted while the log's place for the next row is current, and
+    // the newest row is in view.
+    void theLogEndsWithItsLastRow()
+    {
+        const int status = onPanel(kConversionPanel, QSize(), [&](frmMain& main) {
+            main.SelectTab(2);
+            FlexGrid& log = main.form().fgLog;
+            const auto shownRows = [&] {
+                QStringList shown;
+                for (int row = 0; row < main.fgLog->model()->rowCount(); ++row)
+                    if (!main.fgLog->isRowHidden(row))
+                        shown << main.fgLog->model()->index(row, todocol::Status).data().toString();
+                return shown;
+            };
+            QCOMPARE(shownRows(), QStringList());
+            QStringList reasons;
+            for (int item = 1; item <= 30; ++item) {
+                clsConversionOptions record;
+                record.sActionToDo = QStringLiteral("C");
+                record.sOriginalFile = m_user.path(QStringLiteral("in/%1.pdf").arg(item));
+                record.sErr = QStringLiteral("failed");
+                LogConversionError(main.form(), 1, record);
+                reasons << record.sErr;
+            }
+            settle();
+            QCOMPARE(log.Rows(), 32);
+            QCOMPARE(log.Row(), 31);
+            QCOMPARE(shownRows(), reasons);
+            QCOMPARE(main.fgLog->selectionModel()->selectedRows(), QModelIndexList());
+            const QRect newest = main.fgLog->visualRect(main.fgLog->model()->index(29, todocol::Status));
+            QVERIFY(main.fgLog->viewport()->rect().contains(newest));
+            // A row the user selects is highlighted whole.
+            main.fgLog->scrollToTop();
+            settle();
+            const QRect third = main.fgLog->visualRect(main.fgLog->model()->index(FlexGridModel::modelRow(3), todocol::Status));
+            QTest::mouseClick(main.fgLog->viewport(), Qt::LeftButton, {}, third.center());
+            QCOMPARE(main.fgLog->selectionModel()->selectedRows().size(), 1);
+            QCOMPARE(main.fgLog->selectionModel()->selectedRows().constFirst().row(), FlexGridModel::modelRow(3));
         });
         QCOMPARE(status, 0);
     }

@@ -35,8 +35,15 @@ unset QT_QPA_PLATFORM
   "$QVIM" 2>"$WORK/first.err" &
   pid=$!
   window_of "$pid" >/dev/null
-  # Still there a while later: a check over a span of time, not a wait.
-  sleep 3
+  # A start that would not stay would end once its window has shown: the
+  # window answering a key (its File menu opens and closes) has the start
+  # behind it, serving the window as it goes on doing.
+  menus=$(menus_of "$pid")
+  xdotool key alt+f
+  until_bound more_menus "$pid" "$menus" || { kill "$pid" 2>/dev/null; fail "the File menu did not open: $(cat "$WORK/first.err")"; }
+  xdotool key Escape
+  fewer_menus() { [ "$(menus_of "$1")" -le "$2" ]; }
+  until_bound fewer_menus "$pid" "$menus" || { kill "$pid" 2>/dev/null; fail "Escape did not close the File menu"; }
   kill -0 "$pid" 2>/dev/null || fail "a start without arguments did not stay open: $(cat "$WORK/first.err")"
   exit_from_menu "$pid"
 
