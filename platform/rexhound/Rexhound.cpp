@@ -601,13 +601,14 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
     // The whole text as one subject: its characters, twice (the text, and
     // the pieces it is read in and written out).
     const qint64 textBytes = 2 * (utf16 ? (size - mark) / 2 : size - mark);
-    if (m_multiLine) {
-        const qint64 need = textBytes + 4 * TextFilePieceBytes();
-        if (need > limit.bytes) {
-            m_failure = limit.refusal(path, QStringLiteral("searching its whole text at once (multi-line)"), need);
-            return fail(OutOfMemory);
-        }
-    }
+    const auto wholeTextFits = [&](qint64 need) {
+        if (need <= limit.bytes)
+            return true;
+        m_failure = limit.refusal(path, QStringLiteral("searching its whole text at once (multi-line)"), need);
+        return false;
+    };
+    if (m_multiLine && !wholeTextFits(textBytes + 4 * TextFilePieceBytes()))
+        return fail(OutOfMemory);
 
     QElapsedTimer timer;
     timer.start();
@@ -683,15 +684,8 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
             // Only UTF-16 text can hold a surrogate without its other half;
             // its stand-in copy takes the text's size again.
             QString standIns;
-            if (utf16 && hasUnpairedSurrogate(text)) {
-                const qint64 need = 2 * textBytes + 4 * TextFilePieceBytes();
-                if (need > limit.bytes) {
-                    m_failure = limit.refusal(
-                        path, QStringLiteral("searching its whole text at once (multi-line), with its unpaired surrogates"),
-                        need);
-                    return fail(OutOfMemory);
-                }
-            }
+            if (utf16 && hasUnpairedSurrogate(text) && !wholeTextFits(2 * textBytes + 4 * TextFilePieceBytes()))
+                return fail(OutOfMemory);
             const QStringView matched = utf16 ? matchableText(text, standIns) : QStringView(text);
             ByteCounter bytes(text, encoding, mark);
             LineCounter lines(text);

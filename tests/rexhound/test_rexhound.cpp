@@ -209,6 +209,13 @@ private slots:
 
         engine.MultiLine(1);
         failsAlone(text, QStringLiteral("end"), QStringLiteral("whole text at once (multi-line)"));
+        // A UTF-16 text with a surrogate without its other half is matched
+        // in a copy, which counts too: the text fits alone, not with it.
+        QString halves(6000, u'x');
+        QVERIFY(testutil::writeFile(path, utf16le(halves)));
+        QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("y"), QStringLiteral("-")), 0);
+        halves[0] = QChar(0xD800);
+        failsAlone(utf16le(halves), QStringLiteral("y"), QStringLiteral("whole text at once (multi-line)"));
         engine.MultiLine(0);
         QVERIFY(testutil::writeFile(path, text));
         QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("end"), QStringLiteral("last")), 0);
