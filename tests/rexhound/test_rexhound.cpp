@@ -105,6 +105,12 @@ private slots:
                                                          << "1:3:b|2:3:b";
         QTest::newRow("UTF-16 unpaired surrogate in a match") << "CXM" << "a.b" << "[\\0]" << utf16le(u'x' + lone)
                                                               << utf16le(u"x[" + lone + u']') << "1:2:" + lone;
+        // Empty matches step over a pair whole and over each half alone.
+        const QString halves = QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("\U0001F600") + QChar(0xD800);
+        QTest::newRow("UTF-16 empty matches beside surrogates")
+            << "CX" << "x*" << "-" << utf16le(halves)
+            << utf16le(QStringLiteral("-a-") + halves.mid(1, 1) + u'-' + halves.mid(2, 2) + u'-' + halves.right(1) + u'-')
+            << "1:1:|1:2:|1:3:|1:5:|1:6:";
         QTest::newRow("UTF-16 big-endian CR line ends") << "C" << "b" << "c" << QByteArray("\xFE\xFF\0a\0\r\0b", 8)
                                                          << QByteArray("\xFE\xFF\0a\0\r\0c", 8) << "2:1:b";
         // Bytes that are UTF-8 until the last line: the file is
