@@ -66,10 +66,46 @@ std::vector<ReplacementPiece> parseReplacement(const QString& replacement, bool 
     return pieces;
 }
 
+// PCRE2 matches sound UTF-16 only. A UTF-16 file may hold a surrogate
+// without its other half, which is written back as it was; the matcher is
+// given a copy where each such one stands as U+FFFD. Returns the text to
+// match: `text` itself, or that copy in `standIns`.
+bool hasUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+QStringView matchableText(QStringView text, QString& standIns)
+{
+    if (!hasUnpairedSurrogate(text))
+        return text;
+    standIns = text.toString();
+    for (qsizetype i = 0; i < standIns.size(); ++i) {
+        const QChar c = standIns.at(i);
+        if (c.isHighSurrogate() && i + 1 < standIns.size() && standIns.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            standIns[i] = QChar::ReplacementCharacter;
+    }
+    return standIns;
+}
+
 // One search over one subject (a line, or the whole text): matches from
 // left to right without overlap, each replaced; an empty match moves the
 // next attempt on by one character. The subject with its replacements goes
-// to `put` as it is made.
+// to `put` as it is made. Each match is sought from where the last one
+// ended, in sound UTF-16 (`matched`, the subject or its stand-in copy)
+// that the matcher need not check again: checking it on each attempt would
+// go over the rest of the text each time, and a search would take time
+// with the square of its text. What is copied out and recorded is the
+// subject's own.
 struct SubjectSearch
 {
     const QRegularExpression& re;
@@ -78,14 +114,19 @@ struct SubjectSearch
     int timeLimitMs;
     const std::function<bool()>& stopAsked;
 
-    // Calls found(start, match) for each match; returns 0 or a code.
+    // Calls found(start, text) for each match; returns 0 or a code.
     template <typename Put, typename Found>
-    int run(QStringView subject, Put put, Found found) const
+    int run(QStringView subject, QStringView matched, Put put, Found found) const
     {
+        const auto captured = [&](const QRegularExpressionMatch& match, int group) {
+            const qsizetype start = match.capturedStart(group);
+            return start < 0 ? QStringView() : subject.sliced(start, match.capturedEnd(group) - start);
+        };
         qsizetype position = 0;
         qsizetype copied = 0;
         while (position <= subject.size()) {
-            const QRegularExpressionMatch match = re.match(subject, position);
+            const QRegularExpressionMatch match = re.match(matched, position, QRegularExpression::NormalMatch,
+                                                           QRegularExpression::DontCheckSubjectStringMatchOption);
             if (!match.isValid())
                 return TooLong;   // the matcher gave up: it backtracked past its limits
             if (timer.hasExpired(timeLimitMs))
@@ -98,16 +139,17 @@ struct SubjectSearch
             const qsizetype end = match.capturedEnd();
             put(subject.sliced(copied, start - copied));
             for (const ReplacementPiece& piece : pieces)
-                put(piece.group < 0 ? QStringView(piece.text) : match.capturedView(piece.group));
+                put(piece.group < 0 ? QStringView(piece.text) : captured(match, piece.group));
             copied = end;
-            if (const int code = found(start, match); code != 0)
+            if (const int code = found(start, captured(match, 0)); code != 0)
                 return code;
             if (end > start) {
                 position = end;
             } else {
                 position = end + 1;
                 // Never between the halves of a surrogate pair.
-                if (position < subject.size() && subject.at(position).isLowSurrogate())
+                if (position < subject.size() && subject.at(position).isLowSurrogate()
+                    && subject.at(position - 1).isHighSurrogate())
                     ++position;
                 if (position <= subject.size() && copied < position) {
                     put(subject.sliced(copied, std::min(position, subject.size()) - copied));
@@ -558,13 +600,15 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
     const MemoryLimit limit(m_memoryLimit);
     // The whole text as one subject: its characters, twice (the text, and
     // the pieces it is read in and written out).
-    if (m_multiLine) {
-        const qint64 need = 2 * (utf16 ? (size - mark) / 2 : size - mark) + 4 * TextFilePieceBytes();
-        if (need > limit.bytes) {
-            m_failure = limit.refusal(path, QStringLiteral("searching its whole text at once (multi-line)"), need);
-            return fail(OutOfMemory);
-        }
-    }
+    const qint64 textBytes = 2 * (utf16 ? (size - mark) / 2 : size - mark);
+    const auto wholeTextFits = [&](qint64 need) {
+        if (need <= limit.bytes)
+            return true;
+        m_failure = limit.refusal(path, QStringLiteral("searching its whole text at once (multi-line)"), need);
+        return false;
+    };
+    if (m_multiLine && !wholeTextFits(textBytes + 4 * TextFilePieceBytes()))
+        return fail(OutOfMemory);
 
     QElapsedTimer timer;
     timer.start();
@@ -637,12 +681,18 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
             decoder.finish(text);
             if (checkUtf8 && scan.encoding() == TextFileEncoding::Windows1252)
                 continue;
+            // Only UTF-16 text can hold a surrogate without its other half;
+            // its stand-in copy takes the text's size again.
+            QString standIns;
+            if (utf16 && hasUnpairedSurrogate(text) && !wholeTextFits(2 * textBytes + 4 * TextFilePieceBytes()))
+                return fail(OutOfMemory);
+            const QStringView matched = utf16 ? matchableText(text, standIns) : QStringView(text);
             ByteCounter bytes(text, encoding, mark);
             LineCounter lines(text);
             QString out;
             bool encodable = true;
             code = search.run(
-                text,
+                text, matched,
                 [&](QStringView part) {
                     out += part;
                     if (out.size() >= TextFilePieceBytes()) {
@@ -651,7 +701,7 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
                         flush(false);
                     }
                 },
-                [&](qsizetype start, const QRegularExpressionMatch& match) {
+                [&](qsizetype start, QStringView found) {
                     int line = 0;
                     int column = 0;
                     if (m_byteOffsets) {
@@ -661,7 +711,7 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
                         line = lines.line();
                         column = lines.column(start);
                     }
-                    return keep(line, column, match.capturedView(0));
+                    return keep(line, column, found);
                 });
             encodable = encodable && EncodeTextFileText(out, encoding, written);
             if (code == 0 && !encodable)
@@ -671,8 +721,10 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
             // part of the subject and is copied as it is.
             LineReader reader(fd, mark, size, unit, encoding == TextFileEncoding::Utf16BE);
             // The line's bytes, its text, and the text with its
-            // replacements: about three times its size as UTF-16.
-            reader.maxLineBytes = std::max<qint64>(TextFilePieceBytes(), limit.bytes / (utf16 ? 3 : 5));
+            // replacements: about three times its size as UTF-16, and a
+            // fourth for a stand-in copy (hasUnpairedSurrogate).
+            const int lineTimes = utf16 ? 4 : 5;
+            reader.maxLineBytes = std::max<qint64>(TextFilePieceBytes(), limit.bytes / lineTimes);
             QByteArrayView content;
             QByteArrayView lineEnd;
             QString out;
@@ -691,19 +743,21 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
                         break;
                 }
                 const QString text = decodeLine(content, encoding);
+                QString standIns;
+                const QStringView matched = utf16 ? matchableText(text, standIns) : QStringView(text);
                 out.clear();
                 bool changed = false;
                 qint64 counted = lineStart;
                 qsizetype countedTo = 0;
                 code = search.run(
-                    text, [&](QStringView part) { out += part; },
-                    [&](qsizetype start, const QRegularExpressionMatch& match) {
+                    text, matched, [&](QStringView part) { out += part; },
+                    [&](qsizetype start, QStringView found) {
                         changed = true;
                         if (!m_byteOffsets)
-                            return keep(lineNumber, int(start + 1), match.capturedView(0));
+                            return keep(lineNumber, int(start + 1), found);
                         counted += bytesOf(QStringView(text).sliced(countedTo, start - countedTo), encoding);
                         countedTo = start;
-                        return keep(0, int(counted), match.capturedView(0));
+                        return keep(0, int(counted), found);
                     });
                 if (code != 0)
                     break;
@@ -725,7 +779,7 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
                     m_failure = limit.refusal(path, QStringLiteral("searching its line %1 (%2 long)")
                                                         .arg(lineNumber + 1)
                                                         .arg(sizeText(length)),
-                                              length * (utf16 ? 3 : 5));
+                                              length * lineTimes);
                     code = OutOfMemory;
                 }
             }
@@ -735,10 +789,8 @@ int Rexhound::run(const QString& path, int outputFd, const QString& recordPath, 
             }
             // An empty text is one empty line.
             if (code == 0 && !notUtf8 && lineNumber == 0)
-                code = search.run(QStringView(), [&](QStringView part) { out += part; },
-                                  [&](qsizetype, const QRegularExpressionMatch& match) {
-                                      return keep(1, 1, match.capturedView(0));
-                                  });
+                code = search.run(QStringView(), QStringView(), [&](QStringView part) { out += part; },
+                                  [&](qsizetype, QStringView found) { return keep(1, 1, found); });
             if (code == 0 && !notUtf8 && lineNumber == 0 && !EncodeTextFileText(out, encoding, written))
                 code = EncodingError;
             if (checkUtf8 && !notUtf8 && scan.encoding() == TextFileEncoding::Windows1252)

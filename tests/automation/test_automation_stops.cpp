@@ -12,9 +12,12 @@
 #include "TestUtil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
+
+#include <csignal>
 
 using namespace automationtest;
 
@@ -159,27 +162,37 @@ private slots:
     }
 
     // A stop signal to the server while a call runs a job of 200,000
-    // tasks, each failing at once: the run stops between two of them, far
-    // from all run, its log says so, the caller is answered that the run
-    // failed, and the server ends with 128 + the signal.
+    // tasks, each failing at once, sent when the run has reached the job's
+    // launch task, past the first slice of the job's load (the launch leaves
+    // a mark, however long the items before it took): the run stops between
+    // two items, far from all run, its log says so, the caller is answered
+    // that the run failed, and the server ends with 128 + the signal.
     void aSignalStopsTheRunAndEndsTheServer()
     {
         constexpr int kTasks = 200000;
+        constexpr int kLaunch = 31000;
         Server server;
         QVERIFY(server.start());
         const QString job = server.path("in/big.krj");
         const QString log = server.path("out/big.log");
-        QVERIFY(testutil::writeFile(job, stoppedrun::selfStoppingJob(server.path("in"), kTasks, 31000)));
+        const QString mark = server.path("out/launched");
+        QVERIFY(testutil::writeFile(job, stoppedrun::failingJobWithLaunch(server.path("in"), kTasks, kLaunch,
+                                                                          QStringLiteral("-c 'echo > \"$0\"' '%1'").arg(mark))));
         OnErrorListener listener(QDBusConnection::sessionBus());
 
-        const CallResult result = callServer(listener, QStringLiteral("/J %1 /L %2").arg(quoted(job), quoted(log)));
+        PendingCall call(QDBusConnection::sessionBus(), listener,
+                         QStringLiteral("/J %1 /L %2").arg(quoted(job), quoted(log)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark) || call.finished(), 240000);
+        QVERIFY2(!call.finished(), "the run ended before its launch task");
+        QCOMPARE(::kill(server.pid(), SIGTERM), 0);
+        const CallResult result = call.wait();
 
-        QCOMPARE(server.waitForEnd(240000), 128 + SIGTERM);
+        QCOMPARE(server.waitForEnd(), 128 + SIGTERM);
         QVERIFY2(result.finished, qPrintable(result.events.join(u'\n')));
         QCOMPARE(result.code, -4);
         const QStringList items = stoppedrun::itemLines(log, stoppedrun::kSignalLine);
         QCOMPARE(items.filter(QStringLiteral("Exit Code: 0 - /bin/sh")).size(), 1);
-        QVERIFY2(items.size() >= 31000 && items.size() < kTasks / 2, qPrintable(QString::number(items.size())));
+        QVERIFY2(items.size() >= kLaunch && items.size() < kTasks / 2, qPrintable(QString::number(items.size())));
     }
 };
 

@@ -43,23 +43,27 @@ inline const QString kSignalLine =
     QStringLiteral("The run was stopped by a signal before the job was complete: SIGTERM");
 
 // A job of `tasks` tasks in `folder`, each failing at once on a missing
-// input, but task `stopper`: a launch of a shell that sends SIGTERM to the
-// program running the job (its parent) a moment after it ended.
-inline QByteArray selfStoppingJob(const QString& folder, int tasks, int stopper)
+// input (a text whose empty lines it would remove, found missing by the
+// program itself), but task `launch`: a launch of /bin/sh with
+// `arguments`, which the job waits for.
+inline QByteArray failingJobWithLaunch(const QString& folder, int tasks, int launch, const QString& arguments)
 {
     QByteArray job;
     for (int i = 1; i <= tasks; ++i) {
-        if (i == stopper)
-            job += specialtest::launchTaskLine(i, QStringLiteral("/bin/sh"),
-                                               QStringLiteral("-c '(sleep 0.2; kill -TERM $PPID) &'"), -1);
+        if (i == launch)
+            job += specialtest::launchTaskLine(i, QStringLiteral("/bin/sh"), arguments, -1);
         else
-            job += specialtest::jobLine({QStringLiteral("1-1^0^FALSE^75^100^0^0^0^"), QString(), QString::number(i),
-                                         QStringLiteral("C"), folder + QStringLiteral("/missing-%1.pdf").arg(i),
-                                         QStringLiteral("12"), QStringLiteral("PDF"),
-                                         folder + QStringLiteral("/out-%1.png").arg(i), QStringLiteral("8"),
-                                         QStringLiteral("png"), QString()});
+            job += specialtest::specialTaskLine(i, 55, QString(), folder + QStringLiteral("/missing-%1.txt").arg(i),
+                                                folder + QStringLiteral("/out-%1.txt").arg(i), 1, QStringLiteral("TXT"));
     }
     return job + specialtest::jobEndLine();
+}
+
+// The same, its launch at task `stopper` a shell that sends SIGTERM to the
+// program running the job (its parent) a moment after it ended.
+inline QByteArray selfStoppingJob(const QString& folder, int tasks, int stopper)
+{
+    return failingJobWithLaunch(folder, tasks, stopper, QStringLiteral("-c '(sleep 0.2; kill -TERM $PPID) &'"));
 }
 
 } // namespace stoppedrun

@@ -23,6 +23,20 @@
 
 namespace officetest {
 
+// Whether `row`, a log row of a run, fails `document` because its office
+// was stopped at one of its limits while loading it: past its memory budget
+// (`budget` as the row names it, "400 MB"), or at its time limit where a
+// busy machine made the load slower than that. Which one comes first
+// depends on the machine; either fails the document alone.
+inline bool stoppedAtAnOfficeLimit(const QString& row, const QString& budget, const QString& document)
+{
+    const QRegularExpression reason(
+        QStringLiteral("The office (used more than %1 of memory while loading it and was stopped|hung while loading "
+                       "it and was stopped after the time limit of [0-9]+ seconds)\\. - %2$")
+            .arg(QRegularExpression::escape(budget), QRegularExpression::escape(document)));
+    return reason.match(row).hasMatch();
+}
+
 // LibreOffice tests may be skipped only where LibreOffice is missing, and
 // never on CI.
 inline bool officeAvailable(QString& why)

@@ -47,6 +47,14 @@ QByteArray utf16le(const QString& text)
     return bytes;
 }
 
+// A data column "multiLine": a line at a time, and the whole text at once.
+void searchModes()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("a line at a time") << false;
+    QTest::newRow("multi-line") << true;
+}
+
 } // namespace
 
 class TestRexhound : public QObject
@@ -89,6 +97,20 @@ private slots:
         QTest::newRow("UTF-16 keeps its mark") << "C" << "b" << "\u00E9" << utf16le("ab\nb") << utf16le("a\u00E9\n\u00E9") << "1:2:b|2:1:b";
         QTest::newRow("UTF-16, a stray last byte stays") << "C" << "b" << "c" << utf16le("ab\n") + "z" << utf16le("ac\n") + "z" << "1:2:b";
         QTest::newRow("UTF-16 surrogate pair") << "C" << "\U0001F600" << "x" << utf16le("a\U0001F600b") << utf16le("axb") << "1:2:\U0001F600";
+        // A surrogate without its other half is written back as it was,
+        // and matches as one character.
+        const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        QTest::newRow("UTF-16 unpaired surrogate stays") << "C" << "b" << "c" << utf16le(lone + u'\n' + lone)
+                                                         << utf16le(QString(lone).replace(u'b', u'c') + u'\n' + QString(lone).replace(u'b', u'c'))
+                                                         << "1:3:b|2:3:b";
+        QTest::newRow("UTF-16 unpaired surrogate in a match") << "CXM" << "a.b" << "[\\0]" << utf16le(u'x' + lone)
+                                                              << utf16le(u"x[" + lone + u']') << "1:2:" + lone;
+        // Empty matches step over a pair whole and over each half alone.
+        const QString halves = QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("\U0001F600") + QChar(0xD800);
+        QTest::newRow("UTF-16 empty matches beside surrogates")
+            << "CX" << "x*" << "-" << utf16le(halves)
+            << utf16le(QStringLiteral("-a-") + halves.mid(1, 1) + u'-' + halves.mid(2, 2) + u'-' + halves.right(1) + u'-')
+            << "1:1:|1:2:|1:3:|1:5:|1:6:";
         QTest::newRow("UTF-16 big-endian CR line ends") << "C" << "b" << "c" << QByteArray("\xFE\xFF\0a\0\r\0b", 8)
                                                          << QByteArray("\xFE\xFF\0a\0\r\0c", 8) << "2:1:b";
         // Bytes that are UTF-8 until the last line: the file is
@@ -193,6 +215,13 @@ private slots:
 
         engine.MultiLine(1);
         failsAlone(text, QStringLiteral("end"), QStringLiteral("whole text at once (multi-line)"));
+        // A UTF-16 text with a surrogate without its other half is matched
+        // in a copy, which counts too: the text fits alone, not with it.
+        QString halves(6000, u'x');
+        QVERIFY(testutil::writeFile(path, utf16le(halves)));
+        QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("y"), QStringLiteral("-")), 0);
+        halves[0] = QChar(0xD800);
+        failsAlone(utf16le(halves), QStringLiteral("y"), QStringLiteral("whole text at once (multi-line)"));
         engine.MultiLine(0);
         QVERIFY(testutil::writeFile(path, text));
         QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("end"), QStringLiteral("last")), 0);
@@ -222,12 +251,7 @@ private slots:
     // A stop asked for between the pieces of a search ends it with
     // THREAD_KILLED: the file is as it was, nothing of the search is left
     // beside it, and the next search runs as usual.
-    void aStopEndsTheSearch_data()
-    {
-        QTest::addColumn<bool>("multiLine");
-        QTest::newRow("a line at a time") << false;
-        QTest::newRow("multi-line") << true;
-    }
+    void aStopEndsTheSearch_data() { searchModes(); }
 
     void aStopEndsTheSearch()
     {
@@ -250,6 +274,27 @@ private slots:
         engine.SetStopCheck([] { return false; });
         QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("fox"), QStringLiteral("cat")), 0);
         QCOMPARE(testutil::readFile(path), QByteArray("a cat and a dog\n").repeated(50000));
+    }
+
+    // A plain word over a text of many megabytes and a match on every line
+    // is no expression that backtracks without end: the search finishes,
+    // on its whole text at once as a line at a time. Each match is sought
+    // from where the last one ended; going over the text again for each
+    // one would pass the time limit long before the end.
+    void aLargeTextIsSearchedToItsEnd_data() { searchModes(); }
+
+    void aLargeTextIsSearchedToItsEnd()
+    {
+        QFETCH(bool, multiLine);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        const int lines = 4 * 1000 * 1000 / 16;
+        QVERIFY(testutil::writeFile(path, QByteArray("a fox and a dog\n").repeated(lines)));
+        Rexhound engine;
+        engine.MultiLine(multiLine ? 1 : 0);
+        QCOMPARE(engine.SearchAndReplaceRegEx(path, QStringLiteral("fox"), QStringLiteral("cat")), 0);
+        QCOMPARE(engine.GetSearchCount(0), lines);
+        QCOMPARE(testutil::readFile(path), QByteArray("a cat and a dog\n").repeated(lines));
     }
 
     void patternErrors_data()

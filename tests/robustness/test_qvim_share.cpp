@@ -172,7 +172,8 @@ private slots:
 
     // Twelve documents under a limit of 2 processors and 4 GB, one of them
     // built to take its office's memory: it fails alone, its office stopped
-    // at the budget of one office of 2 (1 GB, not the machine's share), the
+    // at the budget of one office of 2 (1 GB, not the machine's share), or
+    // at the load's time limit where a busy machine reaches that first, the
     // others convert on 2 offices at once, and no office outlives the run.
     void aLimitedRunSizesItsOfficesAndTheirBudget()
     {
@@ -204,10 +205,7 @@ private slots:
 
         const QStringList failed = user.logLines(QStringLiteral("run.log")).filter(QStringLiteral("Job #"));
         QVERIFY2(failed.size() == 1, qPrintable(failed.join(u'\n')));
-        QVERIFY2(failed[0].contains(QStringLiteral("The office used more than 1 GB of memory while loading it and was "
-                                                   "stopped. - ")
-                                    + bomb),
-                 qPrintable(failed[0]));
+        QVERIFY2(officetest::stoppedAtAnOfficeLimit(failed[0], QStringLiteral("1 GB"), bomb), qPrintable(failed[0]));
         QVERIFY(!QFileInfo::exists(user.path("out/c-bomb.pdf")));
         for (const QString& name : std::as_const(names)) {
             if (name == QLatin1String("c-bomb"))

@@ -316,6 +316,10 @@ private slots:
         EngineHarness h;
         h.form.bRunning = true;
         h.engine.SetOfficeWorkers(3);
+        // Each office has one processor, which a busy machine shares with
+        // others: the long documents are given time limits they keep there.
+        h.engine.TextControls().Engine().setLoadTimeout(120000);
+        h.engine.TextControls().Engine().setSaveTimeout(120000);
         h.engine.Pool();
         // Every thread of every office seen while the task runs, by pid.
         std::map<pid_t, std::vector<int>> processors;
@@ -343,8 +347,8 @@ private slots:
         const int result = PerformBlock(h.engine, 1, task);
         stop = true;
         watcher.join();
-        QCOMPARE(result, 0);
-        QCOMPARE(h.logRows(), 0);
+        QVERIFY2(result == 0 && h.logRows() == 0,
+                 qPrintable(QStringLiteral("result %1: %2").arg(result).arg(logRows(h).join(u'\n'))));
         QCOMPARE(int(processors.size()), 3);
         std::set<int> taken;
         for (auto& [pid, cpus] : processors) {

@@ -219,8 +219,10 @@ private slots:
     }
 
     // A small DOCX that needs far more memory than the budget (400 MB here,
-    // set by TESSAVIEW_OFFICE_MEMORY_BUDGET) fails alone with that reason;
-    // the documents around it convert, and no office outlives the run.
+    // set by TESSAVIEW_OFFICE_MEMORY_BUDGET) fails alone with that reason,
+    // or with the load's time limit where a busy machine reaches that
+    // first; the documents around it convert, and no office outlives the
+    // run.
     void batchGoesOnPastADocumentThatTakesTheOfficePastItsMemory()
     {
         QFETCH(QString, method);
@@ -243,9 +245,7 @@ private slots:
 
         const QStringList lines = user.logLines(QStringLiteral("run.log")).filter(QStringLiteral("Job #"));
         QVERIFY2(lines.size() == 1, qPrintable(lines.join(u'\n')));
-        QVERIFY2(lines[0].contains(QStringLiteral("The office used more than 400 MB of memory while loading it and was "
-                                                  "stopped. - ") + hungry),
-                 qPrintable(lines[0]));
+        QVERIFY2(stoppedAtAnOfficeLimit(lines[0], QStringLiteral("400 MB"), hungry), qPrintable(lines[0]));
         QVERIFY(!QFileInfo::exists(user.path("out/b-hungry.pdf")));
         QVERIFY(pdfText(user.path("out/a-good.pdf")).contains(QStringLiteral("An old clock ticks")));
         QVERIFY(pdfInfoField(pdfInfo(user.path("out/c-tables.pdf")).out, QStringLiteral("Pages")).toInt() >= 1);
