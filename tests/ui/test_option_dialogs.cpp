@@ -550,8 +550,9 @@ private slots:
 
             // The page and PDF dialogs wrote at once; the units stay.
             QCOMPARE(glnMeasurement, 2);
-            QCOMPARE(form.lVyxPageWidth, 20163);   // 35.56 cm
-            QCOMPARE(form.lVyxPageHeight, 12242);  // 21.59 cm
+            // Legal as chosen, not its sides as shown (35.56 x 21.59 cm).
+            QCOMPARE(form.lVyxPageWidth, 20160);
+            QCOMPARE(form.lVyxPageHeight, 12240);
             QCOMPARE(form.lVyxPageMarginL, 11340);
             QVERIFY(!form.bVyxPortrait);
             QCOMPARE(form.lVyxStyleSheetOption, 3);
