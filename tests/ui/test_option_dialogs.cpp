@@ -178,6 +178,45 @@ QStringList unreachedByTab(QDialog& dialog)
     return missed;
 }
 
+// The controls of the dialog `make` gives from which Enter does not end it
+// as its default button (Apply or Ok) does: each control Tab reaches, on
+// each tab, but the push buttons, which Enter presses as Space does.
+QStringList enterMisses(const std::function<std::unique_ptr<QDialog>()>& make)
+{
+    QStringList missed;
+    int pages = 1;
+    for (int page = 0; page < pages; ++page) {
+        int first = -1;
+        for (int stop = 0; stop < 60; ++stop) {   // more than any dialog has
+            const std::unique_ptr<QDialog> dialog = make();
+            dialog->show();
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog.get()))
+                return {QStringLiteral("the dialog never had the keyboard")};
+            auto* tabs = dialog->findChild<QTabWidget*>();
+            pages = tabs ? tabs->count() : 1;
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            for (int i = 0; i < stop; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            const int position = int(dialog->findChildren<QWidget*>().indexOf(focus));
+            if (stop == 0)
+                first = position;
+            else if (position == first)
+                break;   // round
+            if (qobject_cast<QPushButton*>(focus))
+                continue;
+            QTest::keyClick(focus, Qt::Key_Return);
+            if (dialog->result() != QDialog::Accepted)
+                missed << QStringLiteral("%1 %2 on tab %3")
+                              .arg(QLatin1String(focus->metaObject()->className()), focus->objectName())
+                              .arg(page);
+        }
+    }
+    return missed;
+}
+
 QString run(const QString& program, const QStringList& arguments, int* status = nullptr)
 {
     QProcess p;
@@ -819,6 +858,37 @@ private slots:
         QTest::keyClick(keys.HScrollValue, Qt::Key_Return);
         QCOMPARE(keys.result(), int(QDialog::Accepted));
         QCOMPARE(keys.sDataTransfer, QStringLiteral("*^4^FALSE^77^100^0^0^1^"));
+    }
+
+    // Enter in any control but a push button ends every option dialog as
+    // its Apply or Ok does (in the font dialog it emptied the dialog).
+    void enterAppliesFromEveryControl()
+    {
+        using Make = std::function<std::unique_ptr<QDialog>()>;
+        const QList<std::pair<const char*, Make>> dialogs = {
+            {"program options", [] { return std::make_unique<frmOptions>(ProgramOptionsValues{}, WordEngineProbe{}); }},
+            {"formatting",
+             [] {
+                 FormattingValues v;
+                 v.bOverrideImageSettings = true;
+                 return std::make_unique<frmVyxAdvancedOptions>(v, FormattingDialogOpeners{});
+             }},
+            {"font", [] { return std::make_unique<TextFontDialog>(FontValues{}); }},
+            {"paragraph", [] { return std::make_unique<TextParagraphDialog>(ParagraphValues{}); }},
+            {"page set-up", [] { return std::make_unique<frmVyxPageDlg>(LoadPageSetup(MainFormState{})); }},
+            {"PDF security", [] { return std::make_unique<frmVyxPDFOptions>(PdfSecurityValues{}); }},
+            {"search options", [] { return std::make_unique<frmRexhoundAdvancedOptions>(SearchOptionsValues{}, 1); }},
+            {"image options",
+             [] {
+                 auto dialog = std::make_unique<frmConversionOptions>();
+                 dialog->Setup();
+                 return dialog;
+             }},
+        };
+        for (const auto& [name, make] : dialogs) {
+            const QStringList missed = enterMisses(make);
+            QVERIFY2(missed.isEmpty(), qPrintable(QLatin1String(name) + QStringLiteral(": ") + missed.join(u',')));
+        }
     }
 
     // In the font dialog, a family typed into its list keeps the style
