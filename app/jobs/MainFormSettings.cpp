@@ -75,7 +75,7 @@ const OverrideGroup kOverrideGroups[] = {
          {"lVyxBaseLine", "1", &MainFormState::lVyxBaseLine},
          {"lVyxFontBold", "0", &MainFormState::lVyxFontBold},
          {"lVyxFontItalic", "0", &MainFormState::lVyxFontItalic},
-         {"lVyxFontSize", "1", &MainFormState::lVyxFontSize},
+         {"lVyxFontSize", "12", &MainFormState::lVyxFontSize},
          {"lVyxFontStrikethru", "0", &MainFormState::lVyxFontStrikethru},
          {"lVyxFontUnderline", "0", &MainFormState::lVyxFontUnderline},
          {"lVyxFontUnderlineStyle", "1", &MainFormState::lVyxFontUnderlineStyle},
@@ -121,6 +121,13 @@ const OverrideGroup kOverrideGroups[] = {
          {"lImageMaxResolution", "0", &MainFormState::lImageMaxResolution},
      }},
 };
+
+// The font size older settings stand on where nobody chose one: the
+// first-run value that sessions wrote back. Read as the readable size of a
+// first run, so that a font enforced by its family alone does not make
+// text a point high.
+constexpr int kUnchosenFontSize = 1;
+constexpr int kReadableFontSize = 12;
 
 // Read, never written: a value put in by hand stays.
 const MemberKey kTopBottomDistanceKey = {"bOverrideTopBottomParagraphDistance", "TRUE",
@@ -336,6 +343,8 @@ void ReadIniFile(MainFormState& form)
         for (const MemberKey& k : group.members)
             in.member(form, k);
     }
+    if (form.lVyxFontSize == kUnchosenFontSize)
+        form.lVyxFontSize = kReadableFontSize;
     in.member(form, kTopBottomDistanceKey);
 
     if (window) {

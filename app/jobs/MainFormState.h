@@ -142,7 +142,7 @@ public:
     int lVyxBaseLine = 1;
     int lVyxFontBold = 0;
     int lVyxFontItalic = 0;
-    int lVyxFontSize = 1;
+    int lVyxFontSize = 12;   // points (ReadIniFile reads a stored 1 as 12)
     int lVyxFontStrikethru = 0;
     int lVyxFontUnderline = 0;
     int lVyxFontUnderlineStyle = 1;

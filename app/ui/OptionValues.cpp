@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -167,15 +168,22 @@ const std::array<PaperSize, 5>& PaperSizes()
     return sizes;
 }
 
+PageLength ShownLength(int twips)
+{
+    PageLength length(TwipsToUnitText(float(twips)));
+    length.shownTwips = twips;
+    return length;
+}
+
 PageSetupValues LoadPageSetup(const MainFormState& form)
 {
     PageSetupValues v;
-    v.left = TwipsToUnitText(float(form.lVyxPageMarginL));
-    v.top = TwipsToUnitText(float(form.lVyxPageMarginT));
-    v.right = TwipsToUnitText(float(form.lVyxPageMarginR));
-    v.bottom = TwipsToUnitText(float(form.lVyxPageMarginB));
-    v.width = TwipsToUnitText(float(form.lVyxPageWidth));
-    v.height = TwipsToUnitText(float(form.lVyxPageHeight));
+    v.left = ShownLength(form.lVyxPageMarginL);
+    v.top = ShownLength(form.lVyxPageMarginT);
+    v.right = ShownLength(form.lVyxPageMarginR);
+    v.bottom = ShownLength(form.lVyxPageMarginB);
+    v.width = ShownLength(form.lVyxPageWidth);
+    v.height = ShownLength(form.lVyxPageHeight);
     v.lVyxStyleSheetOption = form.lVyxStyleSheetOption;
     v.sVyxStyleSheetFile = form.sVyxStyleSheetFile;
     v.bVyxPortrait = form.bVyxPortrait;
@@ -214,15 +222,21 @@ std::optional<int> PageLengthTwips(const QString& text)
     return UnitTextToTwips(text);
 }
 
-int DetectPaperSize(const QString& width, const QString& height)
+std::optional<int> LengthTwips(const PageLength& length)
 {
-    const std::optional<double> w = unitNumber(width);
-    const std::optional<double> h = unitNumber(height);
+    if (length.shownTwips)
+        return length.shownTwips;
+    return PageLengthTwips(length.text);
+}
+
+int DetectPaperSize(const PageLength& width, const PageLength& height)
+{
+    const std::optional<int> w = LengthTwips(width);
+    const std::optional<int> h = LengthTwips(height);
     if (!w || !h)
         return kUserDefinedPaper;
-    const bool widthIsLong = *w >= *h;
-    const int longSide = UnitTextToTwips(widthIsLong ? width : height);
-    const int shortSide = UnitTextToTwips(widthIsLong ? height : width);
+    const int longSide = std::max(*w, *h);
+    const int shortSide = std::min(*w, *h);
     const auto& sizes = PaperSizes();
     for (int i = 0; i < int(sizes.size()); ++i)
         if (near(shortSide, sizes[i].width) && near(longSide, sizes[i].height))
@@ -230,18 +244,18 @@ int DetectPaperSize(const QString& width, const QString& height)
     return kUserDefinedPaper;
 }
 
-void UpdateForPortraitLandscape(QString& width, QString& height, bool landscape)
+void UpdateForPortraitLandscape(PageLength& width, PageLength& height, bool landscape)
 {
-    const std::optional<double> w = unitNumber(width);
-    const std::optional<double> h = unitNumber(height);
+    const std::optional<double> w = unitNumber(width.text);
+    const std::optional<double> h = unitNumber(height.text);
     if (!w || !h || (landscape && *h > *w) || (!landscape && *h < *w))
         std::swap(width, height);
 }
 
 bool PageSetupIsValid(const PageSetupValues& v)
 {
-    const auto l = PageLengthTwips(v.left), t = PageLengthTwips(v.top), r = PageLengthTwips(v.right),
-               b = PageLengthTwips(v.bottom), w = PageLengthTwips(v.width), h = PageLengthTwips(v.height);
+    const auto l = LengthTwips(v.left), t = LengthTwips(v.top), r = LengthTwips(v.right), b = LengthTwips(v.bottom),
+               w = LengthTwips(v.width), h = LengthTwips(v.height);
     if (!l || !t || !r || !b || !w || !h)
         return false;
     // The rule a run holds the stored settings to.
@@ -250,12 +264,12 @@ bool PageSetupIsValid(const PageSetupValues& v)
 
 void ApplyPageSetup(const PageSetupValues& v, MainFormState& form)
 {
-    const std::pair<const QString*, int*> lengths[] = {
+    const std::pair<const PageLength*, int*> lengths[] = {
         {&v.left, &form.lVyxPageMarginL},  {&v.top, &form.lVyxPageMarginT},  {&v.right, &form.lVyxPageMarginR},
         {&v.bottom, &form.lVyxPageMarginB}, {&v.width, &form.lVyxPageWidth}, {&v.height, &form.lVyxPageHeight},
     };
-    for (const auto& [text, member] : lengths)
-        if (const std::optional<int> twips = PageLengthTwips(*text))
+    for (const auto& [length, member] : lengths)
+        if (const std::optional<int> twips = LengthTwips(*length))
             *member = *twips;
     if (v.lVyxStyleSheetOption >= 0 && v.lVyxStyleSheetOption <= 3)
         form.lVyxStyleSheetOption = v.lVyxStyleSheetOption;

@@ -115,9 +115,30 @@ struct PaperSize
 const std::array<PaperSize, 5>& PaperSizes();
 constexpr int kUserDefinedPaper = 5;
 
+// A length as its box shows it, in the page unit, and the twips it was
+// shown from while the box still shows that text. The text is rounded
+// (Legal's height of 20160 twips shows as 35.56 cm, which reads back as
+// 20163), so a length the user did not edit keeps its twips.
+struct PageLength
+{
+    QString text;
+    std::optional<int> shownTwips;
+
+    PageLength() = default;
+    // A length typed: only its text.
+    PageLength(QString typed) : text(std::move(typed)) {}
+    bool operator==(const PageLength&) const = default;
+};
+
+// `twips` shown in the page unit.
+PageLength ShownLength(int twips);
+// The twips a length stands for: those it was shown from, else its text
+// read (PageLengthTwips).
+std::optional<int> LengthTwips(const PageLength& length);
+
 struct PageSetupValues
 {
-    QString left, top, right, bottom, width, height;   // in the page unit
+    PageLength left, top, right, bottom, width, height;
     int lVyxStyleSheetOption = 0;
     QString sVyxStyleSheetFile;
     bool bVyxPortrait = true;
@@ -127,20 +148,22 @@ struct PageSetupValues
 
 // The lengths shown in the unit glnMeasurement.
 PageSetupValues LoadPageSetup(const MainFormState& form);
-// The paper whose long and short sides the two texts are within 10 twips
-// of; kUserDefinedPaper for any other size, or for a text that is no number.
-int DetectPaperSize(const QString& width, const QString& height);
+// The paper whose long and short sides the two lengths are within 10
+// twips of; kUserDefinedPaper for any other size, or for a text that is no
+// number.
+int DetectPaperSize(const PageLength& width, const PageLength& height);
 // Swaps width and height to agree with the orientation (also when either
 // is no number).
-void UpdateForPortraitLandscape(QString& width, QString& height, bool landscape);
+void UpdateForPortraitLandscape(PageLength& width, PageLength& height, bool landscape);
 // A length typed in the page unit, in twips; nothing for a text that is no
 // number, is negative or too large. The empty text is 0.
 std::optional<int> PageLengthTwips(const QString& text);
 // Valid: every length readable, sizes positive, left plus right below the
 // width and top plus bottom below the height (CheckPageLayout).
 bool PageSetupIsValid(const PageSetupValues& values);
-// Writes the lengths that can be read (others keep their old value), the
-// style-sheet option and file and the orientation.
+// Writes the lengths that can be read (others keep their old value; one
+// not edited keeps the twips it was shown from), the style-sheet option
+// and file and the orientation.
 void ApplyPageSetup(const PageSetupValues& values, MainFormState& form);
 
 // ---- PDF security ---------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Translator.h"
+#include "ui/FileDialogColumns.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -171,6 +172,7 @@ int selectedPair(const QStringList& filters, const QString& selected)
 FileDialogAnswer QtFileChooser::chooseFile(const FileDialogRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title);
+    ShowWholeDates(dialog);
     switch (request.mode) {
     case FileDialogMode::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -214,6 +216,7 @@ FileDialogAnswer QtFileChooser::chooseFile(const FileDialogRequest& request)
 QString QtFileChooser::chooseFolder(const QString& title, const QString& startFolder)
 {
     QFileDialog dialog(QApplication::activeWindow(), title);
+    ShowWholeDates(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     const QString start = GetDeepestExistingFolder(startFolder);

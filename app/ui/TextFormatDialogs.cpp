@@ -1,6 +1,7 @@
 #include "ui/TextFormatDialogs.h"
 
 #include "core/Translator.h"
+#include "ui/FontChooserKeys.h"
 #include "ui/FormTranslation.h"
 #include "ui/WidgetNames.h"
 
@@ -148,6 +149,7 @@ TextFontDialog::TextFontDialog(const FontValues& values, QWidget* parent) : Opti
     column->addWidget(extras);
     column->addWidget(lblPreview);
     okButton(this, cmdOK, cmdCancel, column);
+    new FontChooserKeys(fontChooser, cmdOK);
 
     chkTextBackground->setChecked(values.lVyxTextBkColor != 0);
     cmdTextBkColor->setEnabled(values.lVyxTextBkColor != 0);

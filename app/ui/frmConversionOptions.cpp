@@ -3,6 +3,7 @@
 #include "ui/FormTranslation.h"
 #include "ui/WidgetNames.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +38,11 @@ frmConversionOptions::frmConversionOptions(QWidget* parent) : OptionDialog(paren
     HScrollValue = named(new QScrollBar(Qt::Horizontal), QStringLiteral("HScrollValue"));
     HScrollValue->setRange(1, 100);
     HScrollValue->setValue(75);
+    // A scroll bar takes no focus of its own; this one is a setting, which
+    // Tab reaches and the arrow, Page Up and Down, Home and End keys move.
+    HScrollValue->setFocusPolicy(Qt::StrongFocus);
+    // Right and Up raise the quality (a scroll bar's keys run the other way).
+    HScrollValue->setInvertedControls(false);
     LabelValue = named(new QLabel, QStringLiteral("LabelValue"));
     LabelValue->setText(QString::number(HScrollValue->value()));
     LabelValue->setProperty("Tag", QStringLiteral("TranslateFalse"));
@@ -83,7 +89,15 @@ frmConversionOptions::frmConversionOptions(QWidget* parent) : OptionDialog(paren
     tiffColumn->addWidget(layoutFrame);
     tiffColumn->addStretch();
     // The compression buttons are one group, the layout buttons another.
-    // (They sit in different parents, so Qt groups them apart already.)
+    // Left to Qt's grouping by parent, the compression buttons would take
+    // the layout buttons below them into their group too, and choosing a
+    // compression would clear "Single file".
+    auto* compressionGroup = new QButtonGroup(this);
+    for (QRadioButton* button : rbTiffCompressionMethod)
+        compressionGroup->addButton(button);
+    auto* layoutGroup = new QButtonGroup(this);
+    for (QRadioButton* button : rbSingleFile)
+        layoutGroup->addButton(button);
 
     // Document format.
     auto* document = new QWidget;

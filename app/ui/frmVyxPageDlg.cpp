@@ -124,12 +124,12 @@ void frmVyxPageDlg::Form_Load(const PageSetupValues& v)
         cboPaperSize->addItem(QString::fromLatin1(size.name));
     cboPaperSize->addItem(QStringLiteral("User Defined"));
     m_filling = true;
-    txtLeftMargin->setText(v.left);
-    txtTopMargin->setText(v.top);
-    txtRightMargin->setText(v.right);
-    txtBottomMargin->setText(v.bottom);
-    txtPaperWidth->setText(v.width);
-    txtPaperHeight->setText(v.height);
+    setLength(txtLeftMargin, v.left);
+    setLength(txtTopMargin, v.top);
+    setLength(txtRightMargin, v.right);
+    setLength(txtBottomMargin, v.bottom);
+    setLength(txtPaperWidth, v.width);
+    setLength(txtPaperHeight, v.height);
     (v.bVyxPortrait ? rbPortrait : rbLandscape)->setChecked(true);
     m_filling = false;
     detectPaperSize();
@@ -143,12 +143,12 @@ void frmVyxPageDlg::Form_Load(const PageSetupValues& v)
 PageSetupValues frmVyxPageDlg::values() const
 {
     PageSetupValues v;
-    v.left = txtLeftMargin->text();
-    v.top = txtTopMargin->text();
-    v.right = txtRightMargin->text();
-    v.bottom = txtBottomMargin->text();
-    v.width = txtPaperWidth->text();
-    v.height = txtPaperHeight->text();
+    v.left = lengthOf(txtLeftMargin);
+    v.top = lengthOf(txtTopMargin);
+    v.right = lengthOf(txtRightMargin);
+    v.bottom = lengthOf(txtBottomMargin);
+    v.width = lengthOf(txtPaperWidth);
+    v.height = lengthOf(txtPaperHeight);
     v.lVyxStyleSheetOption = -1;   // none selected: the old option stays
     for (int i = 0; i < 4; ++i)
         if (optStylesheetOptions[i]->isChecked()) {
@@ -169,7 +169,7 @@ bool frmVyxPageDlg::eventFilter(QObject* watched, QEvent* event)
 
 void frmVyxPageDlg::detectPaperSize()
 {
-    cboPaperSize->setCurrentIndex(DetectPaperSize(txtPaperWidth->text(), txtPaperHeight->text()));
+    cboPaperSize->setCurrentIndex(DetectPaperSize(lengthOf(txtPaperWidth), lengthOf(txtPaperHeight)));
     cboPaperSize_Click();
 }
 
@@ -178,8 +178,8 @@ void frmVyxPageDlg::cboPaperSize_Click()
     const int index = cboPaperSize->currentIndex();
     if (index >= 0 && index < kUserDefinedPaper) {
         const PaperSize& size = PaperSizes()[index];
-        txtPaperWidth->setText(TwipsToUnitText(float(size.width)));
-        txtPaperHeight->setText(TwipsToUnitText(float(size.height)));
+        setLength(txtPaperWidth, ShownLength(size.width));
+        setLength(txtPaperHeight, ShownLength(size.height));
     }
     if (rbLandscape->isChecked())
         UpdateForPortraitLandscape(true);
@@ -187,11 +187,23 @@ void frmVyxPageDlg::cboPaperSize_Click()
 
 void frmVyxPageDlg::UpdateForPortraitLandscape(bool bDoLandscape)
 {
-    QString width = txtPaperWidth->text();
-    QString height = txtPaperHeight->text();
+    PageLength width = lengthOf(txtPaperWidth);
+    PageLength height = lengthOf(txtPaperHeight);
     ::UpdateForPortraitLandscape(width, height, bDoLandscape);
-    txtPaperWidth->setText(width);
-    txtPaperHeight->setText(height);
+    setLength(txtPaperWidth, width);
+    setLength(txtPaperHeight, height);
+}
+
+void frmVyxPageDlg::setLength(QLineEdit* box, const PageLength& length)
+{
+    m_shown.insert(box, length);
+    box->setText(length.text);
+}
+
+PageLength frmVyxPageDlg::lengthOf(const QLineEdit* box) const
+{
+    const PageLength shown = m_shown.value(box);
+    return box->text() == shown.text ? shown : PageLength(box->text());
 }
 
 void frmVyxPageDlg::optStylesheetOptions_Click()

@@ -4,6 +4,8 @@
 #include "ui/OptionDialog.h"
 #include "ui/OptionValues.h"
 
+#include <QHash>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +48,12 @@ private:
     void cboPaperSize_Click();
     void optStylesheetOptions_Click();
     void checkValidity();
+    // A length put into its box by the dialog (loaded, a paper chosen, the
+    // orientation turned), and the length a box stands for: that one while
+    // the box still shows its text, else the text typed.
+    void setLength(QLineEdit* box, const PageLength& length);
+    PageLength lengthOf(const QLineEdit* box) const;
 
     bool m_filling = false;
+    QHash<const QLineEdit*, PageLength> m_shown;
 };

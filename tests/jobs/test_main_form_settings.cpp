@@ -466,6 +466,11 @@ private slots:
         QTest::newRow("portrait any case") << QByteArray("bVyxPortrait=tRuE") << "bVyxPortrait=TRUE";
         QTest::newRow("number with blanks") << QByteArray("lVyxPageMarginL=  567 ") << "lVyxPageMarginL=567";
         QTest::newRow("number rounded") << QByteArray("lVyxFontSize=12.5") << "lVyxFontSize=12";
+        // A font enforced with its family alone is of a readable size, also
+        // where a session wrote the one-point size of older settings back.
+        QTest::newRow("no font size") << QByteArray("bOverrideFontSettings=TRUE") << "lVyxFontSize=12";
+        QTest::newRow("font size of older settings") << QByteArray("lVyxFontSize=1") << "lVyxFontSize=12";
+        QTest::newRow("font size chosen") << QByteArray("lVyxFontSize=2") << "lVyxFontSize=2";
         QTest::newRow("number not a number") << QByteArray("lVyxPageMarginL=wide") << "lVyxPageMarginL=1440";
         QTest::newRow("number empty") << QByteArray("lVyxPageWidth=") << "lVyxPageWidth=12240";
         QTest::newRow("number past 32 bits") << QByteArray("lVyxPageHeight=99999999999") << "lVyxPageHeight=15840";

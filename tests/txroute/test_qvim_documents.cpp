@@ -4,9 +4,10 @@
 // one office or the pool; /W encrypts a plain PDF output and is refused for
 // PDF/A, passwords longer than readers take and page margins that leave no
 // room for text are refused, and no office process of the program's
-// outlives it; documents that are nothing but a table convert, and so does
-// a batch of HTML pages with tables, run after run. The program
-// runs as a user with folders of its own.
+// outlives it; a font enforced by its family alone is of a readable size;
+// documents that are nothing but a table convert, and so does a batch of
+// HTML pages with tables, run after run. The program runs as a user with
+// folders of its own.
 #include "RouteTestSupport.h"
 #include "QvimUser.h"
 #include "TestUtil.h"
@@ -439,6 +440,45 @@ private slots:
                                                                       + user.path("in/a.rtf")),
                  qPrintable(user.log("job.log")));
         QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    // A font enforced with its family alone writes text of a readable size
+    // (12 pt), also where the settings hold the size of 1 point older
+    // sessions wrote back; a size chosen is kept. pdftotext gives each
+    // word's box, DejaVu Serif's 1.3 times its size high.
+    void fontEnforcedByItsFamilyAloneIsReadable_data()
+    {
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<double>("points");
+        QTest::newRow("no size") << QByteArray() << 12.0;
+        QTest::newRow("the size older sessions wrote") << QByteArray("lVyxFontSize=1\r\n") << 12.0;
+        QTest::newRow("a size chosen") << QByteArray("lVyxFontSize=20\r\n") << 20.0;
+    }
+
+    void fontEnforcedByItsFamilyAloneIsReadable()
+    {
+        QFETCH(QByteArray, size);
+        QFETCH(double, points);
+        User user;
+        user.copy(QStringLiteral(TESSAVIEW_CORPUS "/docx/single-paragraph.docx"), QStringLiteral("in/a.docx"));
+        user.write(QStringLiteral("config/Kestrova, Inc/Tessaview/QVIM_SearchHistory.INI"),
+                   "[frmMain]\r\nbOverrideFontSettings=TRUE\r\nsVyxFontName=DejaVu Serif\r\n" + size);
+        const QString pdf = user.path("out/a.pdf");
+        QCOMPARE(user.qvim({"/S", user.path("in/a.docx"), "/T", pdf, "/C", "12", "/P"}), 0);
+        const ToolResult fonts = runTool(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.out.contains("DejaVuSerif"), fonts.out.constData());
+        const ToolResult boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        static const QRegularExpression word(
+            QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        int words = 0;
+        for (auto m = word.globalMatch(QString::fromUtf8(boxes.out)); m.hasNext();) {
+            const auto found = m.next();
+            const double high = found.captured(2).toDouble() - found.captured(1).toDouble();
+            QVERIFY2(qAbs(high / points - 1.3) < 0.1,
+                     qPrintable(QStringLiteral("\"%1\" is %2 pt high").arg(found.captured(3)).arg(high)));
+            ++words;
+        }
+        QVERIFY2(words > 3, boxes.out.constData());
     }
 
     void passwordForAPdfAOutputIsRefused()

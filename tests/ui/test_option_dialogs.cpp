@@ -21,6 +21,7 @@
 #include "TestUtil.h"
 #include "WindowTestDoubles.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,10 +32,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QListView>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,8 +46,10 @@
 #include <QTextEdit>
 #include <QSpinBox>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -115,6 +120,101 @@ void selectData(QComboBox* box, int data)
     const int index = box->findData(data);
     QVERIFY2(index >= 0, qPrintable(QString::number(data)));
     box->setCurrentIndex(index);
+}
+
+// What a person sets or presses in a dialog: buttons, boxes, lists, sliders,
+// tabs; not the scroll bars of a list or text, nor a box that only shows.
+bool personSets(const QWidget* w)
+{
+    if (const auto* bar = qobject_cast<const QScrollBar*>(w))
+        return !bar->parentWidget() || !bar->parentWidget()->objectName().startsWith(QLatin1String("qt_scrollarea"));
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly() || edit->focusProxy();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w)
+        || qobject_cast<const QTabBar*>(w);
+}
+
+// The controls of `dialog`, shown on each of its tabs in turn, that the
+// focus never reaches when Tab is pressed round from where it starts.
+QStringList unreachedByTab(QDialog& dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return {QStringLiteral("the dialog never had the keyboard")};
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    QStringList missed;
+    for (int page = 0; page < (tabs ? tabs->count() : 1); ++page) {
+        if (tabs)
+            tabs->setCurrentIndex(page);
+        QSet<QWidget*> reached;
+        for (int stop = 0; stop < 120 && QApplication::focusWidget(); ++stop) {   // more than any dialog has
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->isEnabled() || !personSets(w))
+                continue;
+            QWidget* target = w;
+            while (target->focusProxy())
+                target = target->focusProxy();
+            // Tab stops once in a group of option buttons, on the one
+            // selected; the arrow keys choose among them.
+            const auto sameGroup = [w](QWidget* other) {
+                const auto* option = qobject_cast<const QRadioButton*>(other);
+                return option && option->autoExclusive() && other->parentWidget() == w->parentWidget();
+            };
+            if (!reached.contains(target) && !(sameGroup(w) && std::any_of(reached.begin(), reached.end(), sameGroup))) {
+                const auto* button = qobject_cast<const QAbstractButton*>(w);
+                missed << QStringLiteral("%1 %2 \"%3\"")
+                              .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                                   button ? button->text() : QString());
+            }
+        }
+    }
+    dialog.hide();
+    missed.removeDuplicates();
+    return missed;
+}
+
+// The controls of the dialog `make` gives from which Enter does not end it
+// as its default button (Apply or Ok) does: each control Tab reaches, on
+// each tab, but the push buttons, which Enter presses as Space does.
+QStringList enterMisses(const std::function<std::unique_ptr<QDialog>()>& make)
+{
+    QStringList missed;
+    int pages = 1;
+    for (int page = 0; page < pages; ++page) {
+        int first = -1;
+        for (int stop = 0; stop < 60; ++stop) {   // more than any dialog has
+            const std::unique_ptr<QDialog> dialog = make();
+            dialog->show();
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog.get()))
+                return {QStringLiteral("the dialog never had the keyboard")};
+            auto* tabs = dialog->findChild<QTabWidget*>();
+            pages = tabs ? tabs->count() : 1;
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            for (int i = 0; i < stop; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            const int position = int(dialog->findChildren<QWidget*>().indexOf(focus));
+            if (stop == 0)
+                first = position;
+            else if (position == first)
+                break;   // round
+            if (qobject_cast<QPushButton*>(focus))
+                continue;
+            QTest::keyClick(focus, Qt::Key_Return);
+            if (dialog->result() != QDialog::Accepted)
+                missed << QStringLiteral("%1 %2 on tab %3")
+                              .arg(QLatin1String(focus->metaObject()->className()), focus->objectName())
+                              .arg(page);
+        }
+    }
+    return missed;
 }
 
 QString run(const QString& program, const QStringList& arguments, int* status = nullptr)
@@ -489,8 +589,9 @@ private slots:
 
             // The page and PDF dialogs wrote at once; the units stay.
             QCOMPARE(glnMeasurement, 2);
-            QCOMPARE(form.lVyxPageWidth, 20163);   // 35.56 cm
-            QCOMPARE(form.lVyxPageHeight, 12242);  // 21.59 cm
+            // Legal as chosen, not its sides as shown (35.56 x 21.59 cm).
+            QCOMPARE(form.lVyxPageWidth, 20160);
+            QCOMPARE(form.lVyxPageHeight, 12240);
             QCOMPARE(form.lVyxPageMarginL, 11340);
             QVERIFY(!form.bVyxPortrait);
             QCOMPARE(form.lVyxStyleSheetOption, 3);
@@ -684,6 +785,161 @@ private slots:
         // The enforced font is the document's.
         const QString fonts = run(QStringLiteral("pdffonts"), {output});
         QVERIFY2(fonts.contains(QStringLiteral("LiberationMono-Bold")), qPrintable(fonts));
+    }
+
+    // Every control of every option dialog, with all its groups shown, is
+    // reached with Tab (the quality slider and the font's size box were
+    // not), and the quality slider reached so moves with the arrow keys.
+    void everyControlIsReachedWithTab()
+    {
+        const auto allReached = [](QDialog& dialog) {
+            const QStringList missed = unreachedByTab(dialog);
+            QVERIFY2(missed.isEmpty(), qPrintable(dialog.objectName() + QStringLiteral(": ") + missed.join(u',')));
+        };
+        ProgramOptionsValues program;
+        program.bMoveOriginalFileAfterProcessing = true;
+        frmOptions options(program, WordEngineProbe{});
+        allReached(options);
+
+        FormattingValues formatting;
+        formatting.bOverridePageSettings = formatting.bOverrideParagraphSettings = formatting.bOverrideFontSettings =
+            formatting.bOverridePDFSettings = formatting.bOverrideImageSettings = true;
+        frmVyxAdvancedOptions advanced(formatting, FormattingDialogOpeners{});
+        allReached(advanced);
+
+        FontValues font;
+        font.sVyxFontName = QStringLiteral("DejaVu Serif");
+        font.lVyxTextBkColor = 0xFFFFFF;
+        TextFontDialog fontDialog(font);
+        allReached(fontDialog);
+        TextParagraphDialog paragraph{ParagraphValues{}};
+        allReached(paragraph);
+
+        PageSetupValues page = LoadPageSetup(MainFormState{});
+        page.lVyxStyleSheetOption = 3;
+        frmVyxPageDlg pageDialog(page);
+        allReached(pageDialog);
+
+        PdfSecurityValues security;
+        security.bUserPassword = security.bMasterPassword = true;
+        frmVyxPDFOptions pdf(security);
+        allReached(pdf);
+
+        SearchOptionsValues search;
+        search.bRXHDGenerateReportWhenDone = true;
+        frmRexhoundAdvancedOptions rexhound(search, 1);
+        allReached(rexhound);
+
+        frmConversionOptions image;
+        image.sDataTransfer = QStringLiteral("*^0^FALSE^75^100^0^0^0^^");
+        image.Setup();
+        allReached(image);
+
+        // The quality slider, reached from the resolution, moves with the
+        // arrow keys, and Enter there applies; choosing a compression
+        // after "Single file" keeps it.
+        frmConversionOptions keys;
+        keys.sDataTransfer = QStringLiteral("*^0^FALSE^75^100^0^0^0^^");
+        keys.Setup();
+        keys.show();
+        keys.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&keys));
+        keys.txtResolution->setFocus();
+        QTest::keyClick(keys.txtResolution, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), keys.HScrollValue);
+        QTest::keyClick(keys.HScrollValue, Qt::Key_Right);
+        QTest::keyClick(keys.HScrollValue, Qt::Key_Right);
+        QCOMPARE(keys.LabelValue->text(), QStringLiteral("77"));
+        keys.SSTab1->setCurrentIndex(1);
+        click(keys.rbSingleFile[1]);
+        click(keys.rbTiffCompressionMethod[4]);
+        QVERIFY(keys.rbSingleFile[1]->isChecked());
+        keys.HScrollValue->setFocus();
+        QTest::keyClick(keys.HScrollValue, Qt::Key_Return);
+        QCOMPARE(keys.result(), int(QDialog::Accepted));
+        QCOMPARE(keys.sDataTransfer, QStringLiteral("*^4^FALSE^77^100^0^0^1^"));
+    }
+
+    // Enter in any control but a push button ends every option dialog as
+    // its Apply or Ok does (in the font dialog it emptied the dialog).
+    void enterAppliesFromEveryControl()
+    {
+        using Make = std::function<std::unique_ptr<QDialog>()>;
+        const QList<std::pair<const char*, Make>> dialogs = {
+            {"program options", [] { return std::make_unique<frmOptions>(ProgramOptionsValues{}, WordEngineProbe{}); }},
+            {"formatting",
+             [] {
+                 FormattingValues v;
+                 v.bOverrideImageSettings = true;
+                 return std::make_unique<frmVyxAdvancedOptions>(v, FormattingDialogOpeners{});
+             }},
+            {"font", [] { return std::make_unique<TextFontDialog>(FontValues{}); }},
+            {"paragraph", [] { return std::make_unique<TextParagraphDialog>(ParagraphValues{}); }},
+            {"page set-up", [] { return std::make_unique<frmVyxPageDlg>(LoadPageSetup(MainFormState{})); }},
+            {"PDF security", [] { return std::make_unique<frmVyxPDFOptions>(PdfSecurityValues{}); }},
+            {"search options", [] { return std::make_unique<frmRexhoundAdvancedOptions>(SearchOptionsValues{}, 1); }},
+            {"image options",
+             [] {
+                 auto dialog = std::make_unique<frmConversionOptions>();
+                 dialog->Setup();
+                 return dialog;
+             }},
+        };
+        for (const auto& [name, make] : dialogs) {
+            const QStringList missed = enterMisses(make);
+            QVERIFY2(missed.isEmpty(), qPrintable(QLatin1String(name) + QStringLiteral(": ") + missed.join(u',')));
+        }
+    }
+
+    // In the font dialog, a family typed into its list keeps the style
+    // chosen before where the family has it, and Enter there, or in the
+    // size box, closes the whole dialog with what was chosen.
+    void fontDialogKeys()
+    {
+        if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Serif"))
+            || !QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+            QSKIP("needs the DejaVu and Liberation fonts");
+        FontValues font;
+        font.sVyxFontName = QStringLiteral("Liberation Sans");
+        font.lVyxFontBold = 1;
+        font.lVyxFontSize = 12;
+        TextFontDialog dialog(font);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* families = qobject_cast<QListView*>(QApplication::focusWidget());
+        QVERIFY(families);
+        QTest::keyClicks(families, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(dialog.fontChooser->currentFont().family(), QStringLiteral("DejaVu Serif"));
+        QTest::keyClick(families, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        FontValues chosen = dialog.values();
+        QCOMPARE(chosen.sVyxFontName, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(chosen.lVyxFontBold, 1);
+        QCOMPARE(chosen.lVyxFontItalic, 0);
+        QCOMPARE(chosen.lVyxFontSize, 12);
+
+        // A size the list lacks, typed into the size box reached with Tab.
+        TextFontDialog again(chosen);
+        again.show();
+        again.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QLineEdit* size = nullptr;
+        for (int stop = 0; stop < 5 && !size; ++stop) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            size = box && box->validator() ? box : nullptr;
+        }
+        QVERIFY(size);
+        size->selectAll();
+        QTest::keyClicks(size, QStringLiteral("13"));
+        QTest::keyClick(size, Qt::Key_Return);
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        chosen = again.values();
+        QCOMPARE(chosen.lVyxFontSize, 13);
+        QCOMPARE(chosen.sVyxFontName, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(chosen.lVyxFontBold, 1);
     }
 
     // The paragraph and font dialogs hand back what was chosen in the

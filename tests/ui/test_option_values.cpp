@@ -173,7 +173,7 @@ private slots:
         QTest::addColumn<int>("unit");
         QTest::addColumn<int>("twips");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("back");   // the text read back, in twips
+        QTest::addColumn<int>("back");   // the text typed, in twips
         QTest::newRow("letter width in inches") << 1 << 12240 << "8.50" << 12240;
         QTest::newRow("A4 width in centimetres") << 2 << 11906 << "21.00" << 11907;
         QTest::newRow("an inch margin") << 1 << 1440 << "1.00" << 1440;
@@ -192,8 +192,10 @@ private slots:
         MainFormState form;
         form.lVyxPageWidth = twips;
         const PageSetupValues v = LoadPageSetup(form);
-        QCOMPARE(v.width, text);
-        QCOMPARE(PageLengthTwips(text), std::optional<int>(back));
+        QCOMPARE(v.width.text, text);
+        // Shown and left alone it is what it was; typed, the text.
+        QCOMPARE(LengthTwips(v.width), std::optional<int>(twips));
+        QCOMPARE(LengthTwips(PageLength(text)), std::optional<int>(back));
     }
 
     void pageLengths_data()
@@ -267,9 +269,10 @@ private slots:
         QFETCH(QString, width);
         QFETCH(QString, height);
         QFETCH(bool, landscape);
-        UpdateForPortraitLandscape(width, height, landscape);
-        QTEST(width, "newWidth");
-        QTEST(height, "newHeight");
+        PageLength w(width), h(height);
+        UpdateForPortraitLandscape(w, h, landscape);
+        QTEST(w.text, "newWidth");
+        QTEST(h.text, "newHeight");
     }
 
     void pageValidity_data()
@@ -325,6 +328,47 @@ private slots:
         QCOMPARE(form.lVyxStyleSheetOption, 2);
         QCOMPARE(form.sVyxStyleSheetFile, QStringLiteral("/tmp/a.css"));
         QVERIFY(!form.bVyxPortrait);
+    }
+
+    // Legal landscape in centimetres (35.56 x 21.59, which read back as
+    // 20163 x 12242 twips), one margin typed: the lengths not edited keep
+    // their twips through Apply, in either unit, also after the paper was
+    // turned; what was typed is read in the unit.
+    void pageLengthsNotEditedKeepTheirTwips_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("leftTwips");
+        QTest::newRow("centimetres") << 2 << "3.00" << 1701;
+        QTest::newRow("inches") << 1 << "1.25" << 1800;
+    }
+
+    void pageLengthsNotEditedKeepTheirTwips()
+    {
+        QFETCH(int, unit);
+        QFETCH(QString, left);
+        QFETCH(int, leftTwips);
+        glnMeasurement = unit;
+        MainFormState form;
+        form.lVyxPageWidth = 20160;
+        form.lVyxPageHeight = 12240;
+        form.lVyxPageMarginT = 1000;   // 1.76 cm, 0.69 inch
+        form.bVyxPortrait = false;
+        PageSetupValues v = LoadPageSetup(form);
+        QCOMPARE(DetectPaperSize(v.width, v.height), 4);   // Legal
+        UpdateForPortraitLandscape(v.width, v.height, false);
+        UpdateForPortraitLandscape(v.width, v.height, true);
+        v.left = left;
+        QVERIFY(PageSetupIsValid(v));
+        ApplyPageSetup(v, form);
+        QCOMPARE(form.lVyxPageWidth, 20160);
+        QCOMPARE(form.lVyxPageHeight, 12240);
+        QCOMPARE(form.lVyxPageMarginT, 1000);
+        QCOMPARE(form.lVyxPageMarginL, leftTwips);
+        // A length typed, with no twips it was shown from, is its text read.
+        v.width = PageLength(v.width.text);
+        ApplyPageSetup(v, form);
+        QCOMPARE(form.lVyxPageWidth, unit == 2 ? 20163 : 20160);
     }
 
     // ---- PDF security ----

@@ -17,6 +17,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -25,8 +28,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<int>)
@@ -305,6 +311,52 @@ private slots:
         QCOMPARE(index, 2);
         // Opens in the nearest folder that exists.
         QCOMPARE(chooser.requests.constLast().initialFolder, m_dir.filePath(QStringLiteral("jobs")) + u'/');
+    }
+
+    // Qt's own save and open dialogs open wide enough for the dates of
+    // their list, in the form the user's locale writes them.
+    void fileDialogsShowWholeDates()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("dated"));
+        QVERIFY(testutil::writeFile(m_dir.filePath(QStringLiteral("dated/job.KRJ")), "x"));
+        QtFileChooser chooser;
+        for (const FileDialogMode mode : {FileDialogMode::Save, FileDialogMode::Open}) {
+            QString fault = QStringLiteral("no dialog came up");
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                QTRY_VERIFY(view && view->model()->rowCount(view->rootIndex()) > 0);
+                dialog->setViewMode(QFileDialog::Detail);
+                QHeaderView* header = view->header();
+                // A cell's text keeps a margin each side, or is elided.
+                const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+                int date = 0;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                    const QString text = view->model()->index(row, 3, view->rootIndex()).data().toString();
+                    date = std::max(date, view->fontMetrics().horizontalAdvance(text) + 2 * margin);
+                }
+                int columns = 0;
+                for (int i = 0; i < header->count(); ++i)
+                    columns += i == 3 ? date : header->sectionSize(i);
+                fault = header->sectionSize(3) < date ? QStringLiteral("the dates are cut")
+                        : columns > view->viewport()->width()
+                            ? QStringLiteral("the columns need %1 pixels, the list is %2 wide")
+                                  .arg(columns)
+                                  .arg(view->viewport()->width())
+                            : QString();
+                dialog->reject();
+            });
+            FileDialogRequest request;
+            request.mode = mode;
+            request.title = QStringLiteral("Save");
+            request.filter = QStringLiteral("Conversion Job (*.KRJ)|*.KRJ");
+            request.filterIndex = 1;
+            request.initialFolder = m_dir.filePath(QStringLiteral("dated"));
+            chooser.chooseFile(request);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
     }
 
     void folderBrowser()
