@@ -51,9 +51,15 @@ std::string PageNotInDocument(fz_context* ctx, const LoadedPage& loaded);
 
 // Draws the loaded page at `scale` onto `rgb` (white, pixelWidth * 3 bytes a
 // row); a drawing still running after limitMs (0: none) is cut off and fails
-// with PDF2BMP_ERR_TIME_LIMIT.
+// with PDF2BMP_ERR_TIME_LIMIT. *skipped (may be null) tells whether MuPDF
+// skipped part of the page's content for an error in it.
 int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb,
-             long long limitMs);
+             long long limitMs, bool* skipped = nullptr);
+
+// Whether drawing the loaded page puts anything on it at all: a path, a
+// text, a shading or an image, in whatever colour it comes out. It stops at
+// the first such thing, and decodes no image.
+bool PageDrawsAnything(fz_context* ctx, const LoadedPage& loaded);
 
 // The pages the document's page tree really holds, counted however its
 // nodes claim otherwise (a kid that leads back up the tree counts nothing);
