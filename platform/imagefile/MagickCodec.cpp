@@ -10,10 +10,16 @@
 
 namespace {
 
+// ImageMagick works on the calling thread alone: its OpenMP ends the whole
+// process where the system refuses it a thread (a limit on processes), and
+// the pages it saves are saved beside each other anyway.
 void ensureMagick()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        Magick::ResourceLimits::thread(1);
+    });
 }
 
 int resolutionToDpi(double resolution, Magick::ResolutionType units)

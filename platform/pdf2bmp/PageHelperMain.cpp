@@ -33,6 +33,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -717,19 +718,24 @@ private:
 };
 
 // Ends the helper when the rasteriser's end of the socket goes (its
-// process ended), also while a page is being drawn.
+// process ended), also while a page is being drawn. Where the system
+// refuses the thread (a limit on its processes), the helper ends once the
+// page at hand is drawn, when it finds nobody asking.
 void watchTheOtherEnd()
 {
-    std::thread([] {
-        pollfd watched{kSocket, POLLRDHUP, 0};
-        for (;;) {
-            const int ready = ::poll(&watched, 1, -1);
-            if (ready > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
-                ::_exit(0);
-            if (ready < 0 && errno != EINTR)
-                ::_exit(0);
-        }
-    }).detach();
+    try {
+        std::thread([] {
+            pollfd watched{kSocket, POLLRDHUP, 0};
+            for (;;) {
+                const int ready = ::poll(&watched, 1, -1);
+                if (ready > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+                    ::_exit(0);
+                if (ready < 0 && errno != EINTR)
+                    ::_exit(0);
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 } // namespace
