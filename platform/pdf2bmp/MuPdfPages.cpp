@@ -258,7 +258,7 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
         else if (step == LoadingFirstPage)
             pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded: %2", 1, caught));
         else
-            pdf2bmp_reason::Set(caught);
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("the document cannot be read: %1", caught));
     }
     // A first kid that is no page is loaded as an empty page: a tree that
     // holds no page at all is a document without pages.

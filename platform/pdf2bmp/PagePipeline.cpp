@@ -60,17 +60,19 @@ bool failedForMemory(int result, bool memoryLimitHit)
 }
 
 // Whether the page's image, and what its writer takes beside it, fit the
-// `room` the budget leaves; else the reason, which names the budget's
-// `limit`, is set.
+// `room` the budget leaves; else the reason is set, which names the
+// budget's `limit`, or the room where the page would fit the limit.
 int fitsTheBudget(int pageIndex, std::size_t imageBytes, std::size_t saveBytes, const PageSaveCost& saving,
                   std::size_t room, std::size_t limit)
 {
+    const auto shown = [&](std::size_t needed) { return needed > limit ? limit : room; };
     if (imageBytes > room) {
-        pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, limit));
+        pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, shown(imageBytes)));
         return PDF2BMP_ERR_MEMORY;
     }
     if (saveBytes > room - imageBytes) {
-        pdf2bmp_reason::Set(PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, limit));
+        pdf2bmp_reason::Set(
+            PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, shown(imageBytes + saveBytes)));
         return PDF2BMP_ERR_CALLER_SAVE;
     }
     return PDF2BMP_OK;
