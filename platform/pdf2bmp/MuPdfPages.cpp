@@ -123,8 +123,8 @@ pdf_obj* treeRoot(fz_context* ctx, pdf_document* pdf)
     return root;
 }
 
-// A device that notes that something was drawn, and asks the page to stop
-// there.
+// A device that notes that a text, a shading or an image was drawn, and
+// asks the page to stop there.
 struct MarkDevice {
     fz_device super;
     fz_cookie* cookie;
@@ -136,18 +136,6 @@ void mark(fz_device* dev)
     auto* marks = reinterpret_cast<MarkDevice*>(dev);
     marks->marked = 1;
     marks->cookie->abort = 1;
-}
-
-void markPath(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace*, const float*, float,
-              fz_color_params)
-{
-    mark(dev);
-}
-
-void markStroke(fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*, fz_matrix, fz_colorspace*,
-                const float*, float, fz_color_params)
-{
-    mark(dev);
 }
 
 void markText(fz_context*, fz_device* dev, const fz_text*, fz_matrix, fz_colorspace*, const float*, float,
@@ -401,7 +389,7 @@ int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, 
     return result;
 }
 
-bool PageDrawsAnything(fz_context* ctx, const LoadedPage& loaded)
+bool PageDrawsTextOrPictures(fz_context* ctx, const LoadedPage& loaded)
 {
     fz_cookie cookie {};
     MarkDevice* dev = nullptr;
@@ -412,8 +400,6 @@ bool PageDrawsAnything(fz_context* ctx, const LoadedPage& loaded)
     {
         dev = fz_new_derived_device(ctx, MarkDevice);
         dev->cookie = &cookie;
-        dev->super.fill_path = markPath;
-        dev->super.stroke_path = markStroke;
         dev->super.fill_text = markText;
         dev->super.stroke_text = markStrokedText;
         dev->super.fill_shade = markShade;

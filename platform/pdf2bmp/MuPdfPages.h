@@ -56,10 +56,12 @@ std::string PageNotInDocument(fz_context* ctx, const LoadedPage& loaded);
 int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb,
              long long limitMs, bool* skipped = nullptr);
 
-// Whether drawing the loaded page puts anything on it at all: a path, a
-// text, a shading or an image, in whatever colour it comes out. It stops at
-// the first such thing, and decodes no image.
-bool PageDrawsAnything(fz_context* ctx, const LoadedPage& loaded);
+// Whether the loaded page draws something another reader may draw where
+// MuPDF draws nothing: a text (in a font MuPDF cannot read), a shading or an
+// image (that it cannot decode), in whatever colour it comes out. A path of
+// one colour comes out alike in any reader. It stops at the first such
+// thing, and decodes no image.
+bool PageDrawsTextOrPictures(fz_context* ctx, const LoadedPage& loaded);
 
 // The pages the document's page tree really holds, counted however its
 // nodes claim otherwise (a kid that leads back up the tree counts nothing);

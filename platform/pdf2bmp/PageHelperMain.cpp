@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -563,8 +564,8 @@ private:
     }
 
     // A page MuPDF drew as one colour where poppler may draw more (MuPDF
-    // warned of the page, or something was drawn on it that came out as
-    // nothing): drawn again by poppler, which decodes some of what MuPDF
+    // warned of the page, skipped part of it, or drew a text, a shading or
+    // an image on it that came out as nothing): drawn again by poppler, which decodes some of what MuPDF
     // does not. Where the two agree, or poppler cannot tell, MuPDF's page
     // stands; where poppler draws more, its page is written. The page fails
     // only where they draw two colours and one of them said it could not
@@ -657,13 +658,19 @@ private:
             std::memset(m_raster.data(), 255, bytes);
             if (!viaPoppler) {
                 bool skipped = false;
+                const auto start = std::chrono::steady_clock::now();
                 result = mupdf::DrawPage(m_ctx, m_page, scale, m_raster.data(), request.timeLimitMs, &skipped);
                 if (m_pageWarning.empty())
                     m_pageWarning = mupdf::TakeWarning(m_ctx);
                 // Only a page of one colour is looked at again: others
-                // differ from their first pixel within a few rows.
+                // differ from their first pixel within a few rows. Where
+                // MuPDF lost nothing that it knows of, it is not drawn again
+                // once MuPDF took half the page's time: poppler would
+                // take as long, and the page be cut off.
+                const bool inTime = request.timeLimitMs <= 0
+                    || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(request.timeLimitMs / 2);
                 const bool again = result == PDF2BMP_OK && oneColour(m_raster.data(), bytes)
-                    && (skipped || !m_pageWarning.empty() || mupdf::PageDrawsAnything(m_ctx, m_page));
+                    && (skipped || !m_pageWarning.empty() || (inTime && mupdf::PageDrawsTextOrPictures(m_ctx, m_page)));
                 // MuPDF keeps the page for a measure and its draw only: a
                 // page holds its resources.
                 mupdf::DropPage(m_ctx, &m_page);

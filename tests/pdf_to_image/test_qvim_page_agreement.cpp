@@ -42,9 +42,9 @@ private slots:
         QTest::newRow("an empty content stream") << QByteArray(" ") << true;
         QTest::newRow("an empty content stream, without poppler") << QByteArray(" ") << false;
         QTest::newRow("an operator no reader knows") << QByteArray("foo") << true;
-        // MuPDF draws the white rectangle, so poppler is asked too; poppler
+        // MuPDF draws a text, in white, so poppler is asked too; poppler
         // warns of the stray EMC as it draws.
-        QTest::newRow("poppler warns") << QByteArray("EMC 1 1 1 rg 0 0 612 792 re f") << true;
+        QTest::newRow("poppler warns") << QByteArray("EMC BT /F1 24 Tf 1 1 1 rg 100 100 Td (white) Tj ET") << true;
     }
 
     void blankPageBetweenTwoTextPages()
