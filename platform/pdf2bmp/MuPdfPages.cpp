@@ -206,12 +206,14 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
                  fz_document** doc, int* pageCount)
 {
     // How far opening came: its failure means something else at each step.
-    enum Step { Reading, CountingPages, LoadingFirstPage };
+    enum Step { OpeningTheFile, Reading, CountingPages, LoadingFirstPage };
+    fz_stream* file = nullptr;
     fz_document* opened = nullptr;
     int result = PDF2BMP_OK;
     int count = 0;
-    int step = Reading;
+    int step = OpeningTheFile;
     bool firstHeld = true;
+    fz_var(file);
     fz_var(opened);
     fz_var(result);
     fz_var(count);
@@ -219,8 +221,10 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
     fz_var(firstHeld);
     fz_try(ctx)
     {
+        file = fz_open_file(ctx, path);
+        step = Reading;
         // Only PDF: the other formats MuPDF reads are not inputs here.
-        opened = &pdf_open_document(ctx, path)->super;
+        opened = &pdf_open_document_with_stream(ctx, file)->super;
         result = PDF2BMP_ERR_RENDER;
         if (fz_needs_password(ctx, opened) && !authenticate(ctx, opened, password, owner)) {
             result = PDF2BMP_ERR_PASSWORD;
@@ -236,12 +240,18 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
             }
         }
     }
+    fz_always(ctx)
+    {
+        fz_drop_stream(ctx, file); // the document holds it
+    }
     fz_catch(ctx)
     {
         if (!opened)
             result = PDF2BMP_ERR_OPEN;
         const std::string caught = fz_caught_message(ctx);
-        if (step == CountingPages)
+        if (step == OpeningTheFile)
+            pdf2bmp_reason::Set(caught);
+        else if (step == CountingPages)
             pdf2bmp_reason::Set(pdf2bmp_reason::Text("the document has no pages: its page tree cannot be read (%1)", caught));
         else if (step == LoadingFirstPage)
             pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded: %2", 1, caught));
