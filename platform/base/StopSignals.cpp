@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -87,6 +88,28 @@ Registry& registry()
     return *r;
 }
 
+// The read end of the watcher's pipe while no thread watches it: the system
+// refused one (a limit on its processes). A stop is still seen where a run
+// yields; the actions wait for a thread, asked for again whenever one is
+// added.
+std::atomic<int> g_unwatchedFd{-1};
+
+void watch(int readFd)
+{
+    try {
+        std::thread([readFd] { registry().serve(readFd); }).detach();
+    } catch (const std::system_error&) {
+        g_unwatchedFd.store(readFd);
+    }
+}
+
+void watchIfUnwatched()
+{
+    const int readFd = g_unwatchedFd.exchange(-1);
+    if (readFd >= 0)
+        watch(readFd);
+}
+
 void onSignal(int signal)
 {
     int expected = 0;
@@ -113,7 +136,7 @@ void install(bool join)
     }
     g_wakeFd = fds[1];
     registry();
-    std::thread([readFd = fds[0]] { registry().serve(readFd); }).detach();
+    watch(fds[0]);
     struct sigaction action {};
     action.sa_handler = onSignal;
     ::sigemptyset(&action.sa_mask);
@@ -173,6 +196,7 @@ const char* StopSignalName(int signal)
 
 StopAction::StopAction(std::function<void(int)> action, int delayMs)
 {
+    watchIfUnwatched();
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     m_id = r.nextId++;

@@ -10,10 +10,16 @@
 
 namespace {
 
+// ImageMagick works on the calling thread alone: its OpenMP ends the whole
+// process where the system refuses it a thread (a limit on processes), and
+// the pages it saves are saved beside each other anyway.
 void ensureMagick()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        Magick::ResourceLimits::thread(1);
+    });
 }
 
 int resolutionToDpi(double resolution, Magick::ResolutionType units)
@@ -103,11 +109,18 @@ bool decode(const std::uint8_t* data, std::size_t size, const char* magick, cons
 void limit(std::uint64_t bytes, const QString& folder)
 {
     ensureMagick();
+    // What ImageMagick may take in all, in memory, mapped and on disk (the
+    // temporary folder may be in memory too), adds up to `bytes`: its pixel
+    // caches in memory, and an eighth on disk for what does not fit there.
+    // It counts its area limit in pixels: those whose cache (8 bytes each)
+    // fits in memory.
     if (bytes > 0) {
-        Magick::ResourceLimits::memory(bytes);
-        Magick::ResourceLimits::map(bytes);
-        Magick::ResourceLimits::disk(bytes);
-        Magick::ResourceLimits::area(bytes);
+        const std::uint64_t disk = bytes / 8;
+        const std::uint64_t memory = bytes - disk;
+        Magick::ResourceLimits::memory(memory);
+        Magick::ResourceLimits::map(0);
+        Magick::ResourceLimits::disk(disk);
+        Magick::ResourceLimits::area(memory / sizeof(MagickCore::PixelPacket));
     }
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
     if (folder.isEmpty()) {

@@ -130,6 +130,22 @@ std::size_t megabytes(std::size_t bytes)
     return (bytes + (std::size_t{1} << 19)) >> 20;
 }
 
+// What a page would take and the limit it passes, in megabytes told apart:
+// to the nearest, unless that shows the two alike; then the first rounded
+// up and the limit down.
+struct Apart {
+    std::size_t needed;
+    std::size_t limit;
+};
+
+Apart megabytesApart(std::size_t needed, std::size_t limit)
+{
+    if (megabytes(needed) > megabytes(limit))
+        return {megabytes(needed), megabytes(limit)};
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    return {needed / kMegabyte + (needed % kMegabyte != 0), limit / kMegabyte};
+}
+
 } // namespace
 
 std::string PageMemoryReason(int page, std::size_t limit)
@@ -140,15 +156,17 @@ std::string PageMemoryReason(int page, std::size_t limit)
 
 std::string PageImageMemoryReason(int page, std::size_t imageBytes, std::size_t limit)
 {
+    const Apart shown = megabytesApart(imageBytes, limit);
     return pdf2bmp_reason::Text("page %1 would take %2 MB for its image, more than the %3 MB of memory a page may take",
-                                page, megabytes(imageBytes), megabytes(limit));
+                                page, shown.needed, shown.limit);
 }
 
 std::string PageSaveMemoryReason(int page, std::size_t saveBytes, const std::string& as, std::size_t limit)
 {
+    const Apart shown = megabytesApart(saveBytes, limit);
     return pdf2bmp_reason::Text(
         "page %1 would take %2 MB to be saved as %3, more than the %4 MB of memory a page may take", page,
-        megabytes(saveBytes), as, megabytes(limit));
+        shown.needed, as, shown.limit);
 }
 
 std::string DocumentMemoryReason(std::size_t limit)

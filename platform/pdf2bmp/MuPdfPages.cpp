@@ -35,11 +35,15 @@ struct Warnings {
 };
 
 // Warnings of what MuPDF recovers whole: a stream whose length is wrong is
-// read up to its end all the same.
+// read up to its end all the same, and a file whose cross-reference table is
+// wrong is read by finding its objects again (what it then lacks is warned
+// of on its own).
 bool losesNothing(const char* message)
 {
     return std::strncmp(message, "... repeated", 12) == 0 // only counts the warning before it
-        || std::strcmp(message, "PDF stream Length incorrect") == 0;
+        || std::strcmp(message, "PDF stream Length incorrect") == 0
+        || std::strcmp(message, "trying to repair broken xref") == 0
+        || std::strcmp(message, "repairing PDF document") == 0;
 }
 
 void keepWarning(void* user, const char* message)
@@ -59,7 +63,9 @@ bool authenticate(fz_context* ctx, fz_document* doc, const char* password, const
     return owner && *owner && fz_authenticate_password(ctx, doc, owner);
 }
 
-// A node of the page tree as MuPDF's own look-up tells them apart.
+// A node of the page tree as MuPDF's own look-up tells them apart, but
+// that a dictionary of another type (a font, say), which MuPDF loads as an
+// empty page, is none.
 enum class NodeKind { Pages, Page, Nothing };
 
 NodeKind kindOf(fz_context* ctx, pdf_obj* node)
@@ -70,9 +76,11 @@ NodeKind kindOf(fz_context* ctx, pdf_obj* node)
     {
         if (pdf_is_dict(ctx, node)) {
             pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
-            const bool pages = type ? pdf_name_eq(ctx, type, PDF_NAME(Pages))
-                                    : pdf_dict_get(ctx, node, PDF_NAME(Kids)) && !pdf_dict_get(ctx, node, PDF_NAME(MediaBox));
-            kind = pages ? NodeKind::Pages : NodeKind::Page;
+            if (type ? pdf_name_eq(ctx, type, PDF_NAME(Pages))
+                     : pdf_dict_get(ctx, node, PDF_NAME(Kids)) && !pdf_dict_get(ctx, node, PDF_NAME(MediaBox)))
+                kind = NodeKind::Pages;
+            else if (!pdf_is_name(ctx, type) || pdf_name_eq(ctx, type, PDF_NAME(Page)))
+                kind = NodeKind::Page;
         }
     }
     fz_catch(ctx)
@@ -115,6 +123,49 @@ pdf_obj* treeRoot(fz_context* ctx, pdf_document* pdf)
     return root;
 }
 
+// A device that notes that a text, a shading or an image was drawn, and
+// asks the page to stop there.
+struct MarkDevice {
+    fz_device super;
+    fz_cookie* cookie;
+    int marked;
+};
+
+void mark(fz_device* dev)
+{
+    auto* marks = reinterpret_cast<MarkDevice*>(dev);
+    marks->marked = 1;
+    marks->cookie->abort = 1;
+}
+
+void markText(fz_context*, fz_device* dev, const fz_text*, fz_matrix, fz_colorspace*, const float*, float,
+              fz_color_params)
+{
+    mark(dev);
+}
+
+void markStrokedText(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*, fz_matrix, fz_colorspace*,
+                     const float*, float, fz_color_params)
+{
+    mark(dev);
+}
+
+void markShade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params)
+{
+    mark(dev);
+}
+
+void markImage(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params)
+{
+    mark(dev);
+}
+
+void markImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*, float,
+                   fz_color_params)
+{
+    mark(dev);
+}
+
 } // namespace
 
 namespace mupdf {
@@ -155,12 +206,14 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
                  fz_document** doc, int* pageCount)
 {
     // How far opening came: its failure means something else at each step.
-    enum Step { Reading, CountingPages, LoadingFirstPage };
+    enum Step { OpeningTheFile, Reading, CountingPages, LoadingFirstPage };
+    fz_stream* file = nullptr;
     fz_document* opened = nullptr;
     int result = PDF2BMP_OK;
     int count = 0;
-    int step = Reading;
+    int step = OpeningTheFile;
     bool firstHeld = true;
+    fz_var(file);
     fz_var(opened);
     fz_var(result);
     fz_var(count);
@@ -168,8 +221,10 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
     fz_var(firstHeld);
     fz_try(ctx)
     {
+        file = fz_open_file(ctx, path);
+        step = Reading;
         // Only PDF: the other formats MuPDF reads are not inputs here.
-        opened = &pdf_open_document(ctx, path)->super;
+        opened = &pdf_open_document_with_stream(ctx, file)->super;
         result = PDF2BMP_ERR_RENDER;
         if (fz_needs_password(ctx, opened) && !authenticate(ctx, opened, password, owner)) {
             result = PDF2BMP_ERR_PASSWORD;
@@ -179,23 +234,29 @@ int OpenDocument(fz_context* ctx, const char* path, const char* password, const 
             if (count > 0) {
                 step = LoadingFirstPage;
                 fz_page* first = fz_load_page(ctx, opened, 0);
-                firstHeld = pdf_is_dict(ctx, pdf_page_from_fz_page(ctx, first)->obj);
+                firstHeld = kindOf(ctx, pdf_page_from_fz_page(ctx, first)->obj) == NodeKind::Page;
                 fz_drop_page(ctx, first);
                 result = PDF2BMP_OK;
             }
         }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stream(ctx, file); // the document holds it
     }
     fz_catch(ctx)
     {
         if (!opened)
             result = PDF2BMP_ERR_OPEN;
         const std::string caught = fz_caught_message(ctx);
-        if (step == CountingPages)
+        if (step == OpeningTheFile)
+            pdf2bmp_reason::Set(caught);
+        else if (step == CountingPages)
             pdf2bmp_reason::Set(pdf2bmp_reason::Text("the document has no pages: its page tree cannot be read (%1)", caught));
         else if (step == LoadingFirstPage)
             pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be loaded: %2", 1, caught));
         else
-            pdf2bmp_reason::Set(caught);
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("the document cannot be read: %1", caught));
     }
     // A first kid that is no page is loaded as an empty page: a tree that
     // holds no page at all is a document without pages.
@@ -260,7 +321,7 @@ void DropPage(fz_context* ctx, LoadedPage* loaded)
 std::string PageNotInDocument(fz_context* ctx, const LoadedPage& loaded)
 {
     pdf_page* page = pdf_page_from_fz_page(ctx, loaded.page);
-    if (!page || pdf_is_dict(ctx, page->obj))
+    if (!page || kindOf(ctx, page->obj) == NodeKind::Page)
         return std::string();
     const int number = pdf_is_indirect(ctx, page->obj) ? pdf_to_num(ctx, page->obj) : 0;
     bool held = true;
@@ -288,7 +349,8 @@ std::string PageNotInDocument(fz_context* ctx, const LoadedPage& loaded)
                                 pageNumber);
 }
 
-int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb, long long limitMs)
+int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb, long long limitMs,
+             bool* skipped)
 {
     // Lives outside fz_try: nothing with a destructor may be inside.
     fz_cookie cookie {};
@@ -318,6 +380,8 @@ int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, 
         result = PDF2BMP_ERR_RENDER;
         pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn: %2", loaded.index + 1, fz_caught_message(ctx)));
     }
+    if (skipped)
+        *skipped = cookie.errors > 0;
     // MuPDF skips what fails within a page (an image it cannot decode) and
     // draws the rest; a page that lost part of its drawing for want of
     // memory is no page to keep.
@@ -333,6 +397,39 @@ int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, 
         pdf2bmp_reason::Set(PageTimeLimitReason(loaded.index + 1, limitMs, scale.pixelWidth, scale.pixelHeight));
     }
     return result;
+}
+
+bool PageDrawsTextOrPictures(fz_context* ctx, const LoadedPage& loaded)
+{
+    fz_cookie cookie {};
+    MarkDevice* dev = nullptr;
+    int marked = 0;
+    fz_var(dev);
+    fz_var(marked);
+    fz_try(ctx)
+    {
+        dev = fz_new_derived_device(ctx, MarkDevice);
+        dev->cookie = &cookie;
+        dev->super.fill_text = markText;
+        dev->super.stroke_text = markStrokedText;
+        dev->super.fill_shade = markShade;
+        dev->super.fill_image = markImage;
+        dev->super.fill_image_mask = markImageMask;
+        fz_run_page(ctx, loaded.page, &dev->super, fz_identity, &cookie);
+        fz_close_device(ctx, &dev->super);
+    }
+    fz_always(ctx)
+    {
+        if (dev)
+            marked = dev->marked;
+        fz_drop_device(ctx, dev ? &dev->super : nullptr);
+    }
+    fz_catch(ctx)
+    {
+        // Stopped at the first mark, or failed: what was drawn till then
+        // counts.
+    }
+    return marked != 0;
 }
 
 long long PagesInTree(fz_context* ctx, fz_document* doc)

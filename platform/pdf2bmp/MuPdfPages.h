@@ -51,9 +51,17 @@ std::string PageNotInDocument(fz_context* ctx, const LoadedPage& loaded);
 
 // Draws the loaded page at `scale` onto `rgb` (white, pixelWidth * 3 bytes a
 // row); a drawing still running after limitMs (0: none) is cut off and fails
-// with PDF2BMP_ERR_TIME_LIMIT.
+// with PDF2BMP_ERR_TIME_LIMIT. *skipped (may be null) tells whether MuPDF
+// skipped part of the page's content for an error in it.
 int DrawPage(fz_context* ctx, const LoadedPage& loaded, const PageScale& scale, unsigned char* rgb,
-             long long limitMs);
+             long long limitMs, bool* skipped = nullptr);
+
+// Whether the loaded page draws something another reader may draw where
+// MuPDF draws nothing: a text (in a font MuPDF cannot read), a shading or an
+// image (that it cannot decode), in whatever colour it comes out. A path of
+// one colour comes out alike in any reader. It stops at the first such
+// thing, and decodes no image.
+bool PageDrawsTextOrPictures(fz_context* ctx, const LoadedPage& loaded);
 
 // The pages the document's page tree really holds, counted however its
 // nodes claim otherwise (a kid that leads back up the tree counts nothing);

@@ -25,6 +25,7 @@
 #include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -51,32 +52,37 @@ struct ProgramFiles {
     std::string popplerMissing;
 };
 
+ProgramFiles findProgramFiles()
+{
+    ProgramFiles found;
+    // Both carry the build's identity: a helper or module of another
+    // build is refused, with its path and why, as a module is.
+    QString why;
+    const QString helper
+        = FindProgramLibrary(QString::fromLatin1(pagehelper::kProgramName), QStringLiteral("The program"), why);
+    found.helper = QFile::encodeName(helper).toStdString();
+    if (helper.isEmpty())
+        found.helperMissing = why.toStdString();
+    // A script or any other file that is no program of this machine's
+    // (which the identity check leaves to the system) is not one.
+    if (!helper.isEmpty() && !BuildIdentityOfFile(helper)) {
+        found.helperMissing = pdf2bmp_reason::Text("The program %1 is not a page helper of this program.", found.helper);
+        found.helper.clear();
+    }
+    why.clear();
+    const QString poppler = FindProgramLibrary(QStringLiteral("libtessaview_poppler.so"), QStringLiteral("The module"), why);
+    found.poppler = QFile::encodeName(poppler).toStdString();
+    if (poppler.isEmpty())
+        found.popplerMissing = why.toStdString();
+    return found;
+}
+
+// Found once and never destroyed: the thread that starts a helper ahead may
+// read it while the program ends.
 const ProgramFiles& programFiles()
 {
-    static const ProgramFiles files = [] {
-        ProgramFiles found;
-        // Both carry the build's identity: a helper or module of another
-        // build is refused, with its path and why, as a module is.
-        QString why;
-        const QString helper
-            = FindProgramLibrary(QString::fromLatin1(pagehelper::kProgramName), QStringLiteral("The program"), why);
-        found.helper = QFile::encodeName(helper).toStdString();
-        if (helper.isEmpty())
-            found.helperMissing = why.toStdString();
-        // A script or any other file that is no program of this machine's
-        // (which the identity check leaves to the system) is not one.
-        if (!helper.isEmpty() && !BuildIdentityOfFile(helper)) {
-            found.helperMissing = pdf2bmp_reason::Text("The program %1 is not a page helper of this program.", found.helper);
-            found.helper.clear();
-        }
-        why.clear();
-        const QString poppler = FindProgramLibrary(QStringLiteral("libtessaview_poppler.so"), QStringLiteral("The module"), why);
-        found.poppler = QFile::encodeName(poppler).toStdString();
-        if (poppler.isEmpty())
-            found.popplerMissing = why.toStdString();
-        return found;
-    }();
-    return files;
+    static const ProgramFiles* files = new ProgramFiles(findProgramFiles());
+    return *files;
 }
 
 void appendText(std::vector<char>& message, const std::string& text)
@@ -553,6 +559,10 @@ void PageHelpers::give(std::unique_ptr<PageHelper> helper)
 
 void PageHelpers::prepare()
 {
+    // Looked for on the caller's thread (with Qt, which the program's end
+    // tears down): the thread below then uses nothing that ends before the
+    // end waits for it (clear).
+    programFiles();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_kept.empty() || m_starting)
         return;
@@ -560,14 +570,21 @@ void PageHelpers::prepare()
     // Starting a process holds its caller until the process has started
     // the program, a while on a busy machine: a thread of its own waits
     // for that. The helpers outlive every thread.
-    std::thread([this] {
-        std::unique_ptr<PageHelper> helper = PageHelper::Start();
-        std::lock_guard<std::mutex> started(m_mutex);
-        if (helper)
-            m_kept.push_back(std::move(helper));
+    try {
+        std::thread([this] {
+            std::unique_ptr<PageHelper> helper = PageHelper::Start();
+            std::lock_guard<std::mutex> started(m_mutex);
+            if (helper)
+                m_kept.push_back(std::move(helper));
+            m_starting = false;
+            m_started.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // The system refuses a thread (a limit on its processes): the
+        // helper is started when a page needs it, which says why it cannot
+        // be, if it cannot.
         m_starting = false;
-        m_started.notify_all();
-    }).detach();
+    }
 }
 
 void PageHelpers::waitForStart(std::unique_lock<std::mutex>& lock)

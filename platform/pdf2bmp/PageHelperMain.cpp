@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -320,12 +322,17 @@ private:
     }
 
     // Lets go of the documents; `m_popplerOnly` and the texts stay, for
-    // opening them again.
+    // opening them again. Nothing MuPDF decoded for a document outlives it:
+    // its store knows a resource by its object number alone (a tiling
+    // pattern's tile, for one), which the next document may give to
+    // another.
     void dropDocuments()
     {
         mupdf::DropPage(m_ctx, &m_page);
-        if (m_doc)
+        if (m_doc) {
             mupdf::CloseDocument(m_ctx, m_doc);
+            fz_empty_store(m_ctx);
+        }
         m_doc = nullptr;
         // poppler's module is there when it gave a document.
         if (m_poppler)
@@ -368,7 +375,8 @@ private:
         int count = 0;
         const int result
             = mupdf::OpenDocument(m_ctx, m_path.c_str(), m_password.c_str(), m_owner.c_str(), &m_doc, &count);
-        noteWarning(mupdf::TakeWarning(m_ctx));
+        // What it warns of opening the document is no page's.
+        mupdf::TakeWarning(m_ctx);
         return result == PDF2BMP_OK;
     }
 
@@ -406,7 +414,7 @@ private:
         mupdfmemory::LimitFromNow(request.memoryBytes);
         int count = 0;
         int result = mupdf::OpenDocument(m_ctx, m_path.c_str(), m_password.c_str(), m_owner.c_str(), &m_doc, &count);
-        m_documentWarning = mupdf::TakeWarning(m_ctx);
+        mupdf::TakeWarning(m_ctx);
         if (result != PDF2BMP_OK) {
             // poppler reads files MuPDF refuses, also some MuPDF takes for
             // encrypted; a password poppler also refuses is wrong.
@@ -555,42 +563,75 @@ private:
         return PDF2BMP_OK;
     }
 
-    // A page MuPDF drew as one colour while it warned of something it
-    // could not decode or had to repair: drawn again by poppler, which
-    // decodes some of what MuPDF does not. Where poppler cannot draw it, or
-    // draws one colour too while it reports an error, the page fails.
+    // A page MuPDF drew as one colour where poppler may draw more (MuPDF
+    // warned of the page, skipped part of it, or drew a text, a shading or
+    // an image on it that came out as nothing): drawn again by poppler, which decodes some of what MuPDF
+    // does not. Where the two agree, or poppler cannot tell, MuPDF's page
+    // stands; where poppler draws more, its page is written. The page fails
+    // only where they draw two colours and one of them said it could not
+    // read what the page holds, or where MuPDF said so and poppler cannot
+    // draw the page at all.
     int drawAgainWithPoppler(const Request& request, PageScale* scale, const std::string& warning)
     {
+        const PageScale mupdfScale = *scale;
+        const unsigned char* drawn = m_raster.data();
+        const unsigned char mupdfColour[3] = {drawn[0], drawn[1], drawn[2]};
         std::string why;
-        const int result = drawWithPoppler(request, scale, &why);
+        PageScale popplerScale;
+        const int result = drawWithPoppler(request, &popplerScale, &why);
         const int page = request.page + 1;
-        if (result == PDF2BMP_ERR_TOO_LARGE)
-            return result;
         if (result != PDF2BMP_OK) {
+            if (warning.empty())
+                return fillOneColour(mupdfScale, mupdfColour, scale);
+            const std::string cannot = why.empty() ? pdf2bmp_reason::Get() : why;
+            pdf2bmp_reason::Clear();
             pdf2bmp_reason::Set(pdf2bmp_reason::Text(
                 "page %1 cannot be drawn: MuPDF drew it as one colour, warning \"%2\", and poppler cannot draw it (%3)",
-                page, warning, why));
+                page, warning, cannot));
             return PDF2BMP_ERR_RENDER;
         }
-        const std::size_t bytes = static_cast<std::size_t>(scale->pixelWidth) * scale->pixelHeight * 3;
-        if (!why.empty() && oneColour(m_raster.data(), bytes)) {
-            pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn: MuPDF drew it as one colour, warning "
-                                                     "\"%2\", and poppler as one colour too, reporting \"%3\"",
-                                                     page, warning, why));
-            return PDF2BMP_ERR_RENDER;
+        const std::size_t bytes = static_cast<std::size_t>(popplerScale.pixelWidth) * popplerScale.pixelHeight * 3;
+        if (!oneColour(m_raster.data(), bytes)) {
+            *scale = popplerScale;
+            pdf2bmp_reason::Clear();
+            return PDF2BMP_OK;
         }
+        if (std::memcmp(m_raster.data(), mupdfColour, 3) == 0 || (warning.empty() && why.empty()))
+            return fillOneColour(mupdfScale, mupdfColour, scale);
         pdf2bmp_reason::Clear();
-        return PDF2BMP_OK;
+        if (why.empty())
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text(
+                "page %1 cannot be drawn: MuPDF drew it as one colour, warning \"%2\", and poppler as another colour",
+                page, warning));
+        else if (warning.empty())
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text(
+                "page %1 cannot be drawn: MuPDF drew it as one colour, and poppler as another, reporting \"%2\"", page,
+                why));
+        else
+            pdf2bmp_reason::Set(pdf2bmp_reason::Text("page %1 cannot be drawn: MuPDF drew it as one colour, warning "
+                                                     "\"%2\", and poppler as another, reporting \"%3\"",
+                                                     page, warning, why));
+        return PDF2BMP_ERR_RENDER;
     }
 
-    // MuPDF keeps what it decoded, and what it failed to, for the pages
-    // after: a page that draws an image MuPDF could not decode for an
-    // earlier page does not warn again. So a warning stands for the
-    // document until it is opened anew.
-    void noteWarning(const std::string& warning)
+    // MuPDF's page of one colour, put back at its size where poppler drew
+    // over it.
+    int fillOneColour(const PageScale& mupdfScale, const unsigned char colour[3], PageScale* scale)
     {
-        if (m_documentWarning.empty())
-            m_documentWarning = warning;
+        const unsigned char rgb[3] = {colour[0], colour[1], colour[2]};
+        const std::size_t bytes = static_cast<std::size_t>(mupdfScale.pixelWidth) * mupdfScale.pixelHeight * 3;
+        pdf2bmp_reason::Clear();
+        if (!m_raster.reserve(bytes))
+            return PDF2BMP_ERR_TOO_LARGE;
+        unsigned char* out = m_raster.data();
+        if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+            std::memset(out, rgb[0], bytes);
+        } else {
+            for (std::size_t i = 0; i < bytes; i += 3)
+                std::memcpy(out + i, rgb, 3);
+        }
+        *scale = mupdfScale;
+        return PDF2BMP_OK;
     }
 
     // Every pixel the same: each byte equals the one three before it.
@@ -616,20 +657,29 @@ private:
         if (result == PDF2BMP_OK) {
             std::memset(m_raster.data(), 255, bytes);
             if (!viaPoppler) {
-                result = mupdf::DrawPage(m_ctx, m_page, scale, m_raster.data(), request.timeLimitMs);
+                bool skipped = false;
+                const auto start = std::chrono::steady_clock::now();
+                result = mupdf::DrawPage(m_ctx, m_page, scale, m_raster.data(), request.timeLimitMs, &skipped);
+                if (m_pageWarning.empty())
+                    m_pageWarning = mupdf::TakeWarning(m_ctx);
+                // Only a page of one colour is looked at again: others
+                // differ from their first pixel within a few rows. Where
+                // MuPDF lost nothing that it knows of, it is not drawn again
+                // once MuPDF took half the page's time: poppler would
+                // take as long, and the page be cut off.
+                const bool inTime = request.timeLimitMs <= 0
+                    || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(request.timeLimitMs / 2);
+                const bool again = result == PDF2BMP_OK && oneColour(m_raster.data(), bytes)
+                    && (skipped || !m_pageWarning.empty() || (inTime && mupdf::PageDrawsTextOrPictures(m_ctx, m_page)));
                 // MuPDF keeps the page for a measure and its draw only: a
                 // page holds its resources.
                 mupdf::DropPage(m_ctx, &m_page);
-                if (m_pageWarning.empty())
-                    m_pageWarning = mupdf::TakeWarning(m_ctx);
-                noteWarning(m_pageWarning);
-                const std::string& warning = m_pageWarning.empty() ? m_documentWarning : m_pageWarning;
                 std::string why;
                 // MuPDF's reason stays when poppler cannot draw it either.
                 if (result == PDF2BMP_ERR_RENDER && !mupdfmemory::LimitHit())
                     result = drawWithPoppler(request, &scale, &why);
-                else if (result == PDF2BMP_OK && !warning.empty() && oneColour(m_raster.data(), bytes))
-                    result = drawAgainWithPoppler(request, &scale, warning);
+                else if (again)
+                    result = drawAgainWithPoppler(request, &scale, m_pageWarning);
                 if (result == PDF2BMP_OK)
                     pdf2bmp_reason::Clear();
             } else {
@@ -665,8 +715,7 @@ private:
     std::string m_popplerReason;
     int m_claimedPages = 0;
     long long m_treePages = -2; // -2: not counted yet
-    std::string m_documentWarning; // the first thing MuPDF warned of since it opened the document
-    std::string m_pageWarning;     // ... while it loaded and drew the page at hand
+    std::string m_pageWarning; // the first thing MuPDF warned of while it loaded and drew the page at hand
     bool m_resting = false;      // the documents were let go until the next request
     bool m_released = false;     // no raster of the program's views the page's memory
     std::string m_path;
@@ -676,19 +725,24 @@ private:
 };
 
 // Ends the helper when the rasteriser's end of the socket goes (its
-// process ended), also while a page is being drawn.
+// process ended), also while a page is being drawn. Where the system
+// refuses the thread (a limit on its processes), the helper ends once the
+// page at hand is drawn, when it finds nobody asking.
 void watchTheOtherEnd()
 {
-    std::thread([] {
-        pollfd watched{kSocket, POLLRDHUP, 0};
-        for (;;) {
-            const int ready = ::poll(&watched, 1, -1);
-            if (ready > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
-                ::_exit(0);
-            if (ready < 0 && errno != EINTR)
-                ::_exit(0);
-        }
-    }).detach();
+    try {
+        std::thread([] {
+            pollfd watched{kSocket, POLLRDHUP, 0};
+            for (;;) {
+                const int ready = ::poll(&watched, 1, -1);
+                if (ready > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+                    ::_exit(0);
+                if (ready < 0 && errno != EINTR)
+                    ::_exit(0);
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,17 +60,19 @@ bool failedForMemory(int result, bool memoryLimitHit)
 }
 
 // Whether the page's image, and what its writer takes beside it, fit the
-// `room` the budget leaves; else the reason, which names the budget's
-// `limit`, is set.
+// `room` the budget leaves; else the reason is set, which names the
+// budget's `limit`, or the room where the page would fit the limit.
 int fitsTheBudget(int pageIndex, std::size_t imageBytes, std::size_t saveBytes, const PageSaveCost& saving,
                   std::size_t room, std::size_t limit)
 {
+    const auto shown = [&](std::size_t needed) { return needed > limit ? limit : room; };
     if (imageBytes > room) {
-        pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, limit));
+        pdf2bmp_reason::Set(PageImageMemoryReason(pageIndex + 1, imageBytes, shown(imageBytes)));
         return PDF2BMP_ERR_MEMORY;
     }
     if (saveBytes > room - imageBytes) {
-        pdf2bmp_reason::Set(PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, limit));
+        pdf2bmp_reason::Set(
+            PageSaveMemoryReason(pageIndex + 1, imageBytes + saveBytes, saving.as, shown(imageBytes + saveBytes)));
         return PDF2BMP_ERR_CALLER_SAVE;
     }
     return PDF2BMP_OK;
@@ -81,6 +84,8 @@ int failForMemory(int pageIndex, std::size_t limit)
     pdf2bmp_reason::Set(PageMemoryReason(pageIndex + 1, limit));
     return PDF2BMP_ERR_MEMORY;
 }
+
+PageRunEnd runSerially(const PageRenderJob& job);
 
 class Pipeline
 {
@@ -97,8 +102,20 @@ public:
         std::vector<std::thread> workers;
         const int threads = std::min(m_job.threads, m_job.pages.count());
         workers.reserve(threads);
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([this] { work(); });
+        for (int t = 0; t < threads; ++t) {
+            try {
+                workers.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break; // the system refuses more (a limit on its processes): fewer draw the pages
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_workers = static_cast<int>(workers.size());
+        }
+        m_changed.notify_all();
+        if (workers.empty())
+            return runSerially(m_job);
         PageRunEnd end = commitInOrder();
         // What the workers still draw goes unused: cut off rather than
         // waited for, however long it would take.
@@ -236,12 +253,27 @@ private:
         return slot;
     }
 
+    // Whether a worker that has no helper (the system refuses another
+    // process) leaves the pages to the others: unless it is the last, whose
+    // pages then fail saying why.
+    bool leaveToTheOthers()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_workers > 0; });
+        if (m_workers == 1)
+            return false;
+        --m_workers;
+        return true;
+    }
+
     void work()
     {
         // Named, so that the system's tools (ps -L, top -H) tell the page
         // workers apart.
         ::pthread_setname_np(::pthread_self(), kWorkerName);
         TakenPageHelper helper(m_job.document);
+        if (!helper && leaveToTheOthers())
+            return;
         RasterImage image;
         for (;;) {
             int i;
@@ -396,6 +428,7 @@ private:
     int m_turn = 0;      // the entry whose turn it is to take its budget
     int m_committed = 0; // entries committed
     int m_drawing = 0;   // workers holding budget for a page being drawn
+    int m_workers = 0;   // workers that draw, once they have all been started
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_exclusive{false};
     std::atomic<bool> m_cutOff{false};

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -51,11 +52,17 @@ public:
     }
 
 private:
+    // Where the system refuses a thread (a limit on its processes), it is
+    // asked for again with the next page; meanwhile a page past its limit
+    // is cut off by the rasteriser, which ends its helper.
     void startLocked()
     {
-        if (!m_started) {
+        if (m_started)
+            return;
+        try {
             std::thread([this] { serve(); }).detach();
             m_started = true;
+        } catch (const std::system_error&) {
         }
     }
 

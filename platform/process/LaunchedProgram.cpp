@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -99,13 +100,17 @@ LaunchedProgram::~LaunchedProgram()
     if (m_pidFd >= 0)
         ::close(m_pidFd);
     if (m_pid > 0 && !m_ended) {
-        // It outlives our wait: collect it whenever it ends.
+        // It outlives our wait: collect it whenever it ends (or, where the
+        // system refuses a thread, when the program ends).
         const pid_t pid = m_pid;
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        try {
+            std::thread([pid] {
+                int status = 0;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+        }
     }
 }
 

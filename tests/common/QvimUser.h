@@ -121,6 +121,22 @@ public:
     // Runs another copy of the program from now on.
     void setProgram(const QString& program) { m_program = program; }
 
+    // Runs from now on a copy of the program in the user's folder bin with
+    // its page helper beside it and none of its modules: it finds nothing
+    // of the build's. The copy's path; empty when it cannot be made.
+    QString useCopyWithoutModules()
+    {
+        const QString program = path("bin/qvim");
+        QDir().mkpath(path("bin"));
+        const QString built = QStringLiteral(QVIM_BINARY);
+        if (!QFile::copy(built, program)
+            || !QFile::copy(QFileInfo(built).absolutePath() + QStringLiteral("/tessaview-pages"),
+                            path("bin/tessaview-pages")))
+            return QString();
+        setProgram(program);
+        return program;
+    }
+
     // What the last run wrote on standard error.
     QByteArray lastStderr() const { return m_stderr; }
 

@@ -449,7 +449,7 @@ private slots:
         item.sExtraParams = QStringLiteral("1-2^0^FALSE^75^50^0^0^0^");
 
         QCOMPARE(PerformConversionItem(h.engine, item), -10);
-        QCOMPARE(item.sErr, QStringLiteral("Unable to open the input file. - no objects found"));
+        QCOMPARE(item.sErr, QStringLiteral("Unable to open the input file. - the document cannot be read: no objects found"));
         QVERIFY(QFileInfo::exists(input));
     }
 };

@@ -282,6 +282,7 @@ private slots:
     void largePngOnLentThreads_data();
     void largePngOnLentThreads();
     void imageMagickKeepsToItsMemory();
+    void imageMagickTakesNoMoreInAllThanItIsGiven();
 };
 
 void TestImageFile::savesEachType_data()
@@ -822,6 +823,27 @@ void TestImageFile::imageMagickKeepsToItsMemory()
         QCOMPARE(QString::fromLatin1(id.out), QStringLiteral("2000 2000"));
         QVERIFY(QFile::remove(path));
     }
+}
+
+// What ImageMagick takes in memory, mapped and on disk adds up to no more
+// than it is given: a GIF page of a million pixels, whose two pixel caches
+// (the page's, 8 MB, and its copy reduced to 256 colours) come to some
+// 18 MB, is refused with 12 MB, each of the two fitting in it alone, and
+// saved with 24 MB.
+void TestImageFile::imageMagickTakesNoMoreInAllThanItIsGiven()
+{
+    QTemporaryDir dir;
+    const RasterImage image = MakeRaster(1000, 1000);
+    const QString path = dir.filePath(QStringLiteral("page.gif"));
+    QString error;
+    SetImageWriterMemory(std::size_t{12} << 20);
+    QVERIFY(!SaveRasterImage(image, path, ImageTypeGif, 75, &error));
+    QCOMPARE(FolderEntries(dir.path()), QStringList{});
+    SetImageWriterMemory(std::size_t{24} << 20);
+    QVERIFY2(SaveRasterImage(image, path, ImageTypeGif, 75, &error), qPrintable(error));
+    const Run id = RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), path});
+    QCOMPARE(QString::fromLatin1(id.out), QStringLiteral("1000 1000"));
+    SetImageWriterMemory(std::size_t{1} << 30);
 }
 
 QTEST_GUILESS_MAIN(TestImageFile)

@@ -77,6 +77,18 @@ inline long long differingPixels(const QString& a, const QString& b)
     return ok ? count : -1;
 }
 
+// pdftoppm's drawing of page 1 of pdf at dpi, as the PNG file stem-1.png;
+// empty when it failed.
+inline QString pdftoppmPage(const QString& pdf, const QString& stem, int dpi)
+{
+    bool ok = false;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-png"), pdf, stem},
+        &ok);
+    return ok ? stem + QStringLiteral("-1.png") : QString();
+}
+
 // JPEG changes colours a little; the page colours are far apart.
 inline bool near(const testpdf::Rgb& a, const testpdf::Rgb& b, int tolerance = 24)
 {

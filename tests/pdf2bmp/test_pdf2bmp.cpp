@@ -72,6 +72,7 @@ struct PageFilesRun {
     int result = 0;
     QList<int> written;
     bool stopped = false;
+    QString reason; // pdf_last_error() of the call
 };
 
 PageFilesRun savePageFiles(const QString& pdf, const QList<int>& pages, const QString& folder, int format,
@@ -96,6 +97,7 @@ PageFilesRun savePageFiles(const QString& pdf, const QList<int>& pages, const QS
         adjust(job);
     Threads use(threads);
     run.result = pdf_save_page_files(handle, job, nullptr, &run.stopped);
+    run.reason = QString::fromUtf8(pdf_last_error());
     pdf_close_file(handle);
     return run;
 }
@@ -246,6 +248,53 @@ private slots:
         pdf_set_memory_budget(0);
         QCOMPARE(run.result, int(PDF2BMP_ERR_MEMORY));
         QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page-2.bmp")});
+    }
+
+    // A page whose save would take a little more than the memory a page
+    // may take says how much, in megabytes that are not the limit's: the
+    // one rounded up, the other down, where both would round alike.
+    void saveOverTheBudgetSaysHowMuch_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<qint64>("needed");
+        QTest::addColumn<QString>("reason");
+        const qint64 mb = qint64{1} << 20;
+        QTest::newRow("a byte over a whole budget")
+            << 256 * mb << 256 * mb + 1
+            << "page 1 would take 257 MB to be saved as J2K, more than the 256 MB of memory a page may take";
+        QTest::newRow("both near the same megabyte")
+            << 313 * mb + mb / 5 << 313 * mb + mb * 2 / 5
+            << "page 1 would take 314 MB to be saved as J2K, more than the 313 MB of memory a page may take";
+        QTest::newRow("megabytes apart")
+            << 256 * mb << 300 * mb
+            << "page 1 would take 300 MB to be saved as J2K, more than the 256 MB of memory a page may take";
+    }
+
+    void saveOverTheBudgetSaysHowMuch()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(qint64, needed);
+        QFETCH(QString, reason);
+        const QString pdf = path(QStringLiteral("one-page.pdf"));
+        QVERIFY(testpdf::writePdf(pdf, testpdf::makePdf(1)));
+        pdf_set_memory_budget(static_cast<std::size_t>(budget));
+        bool saved = false;
+        const PageFilesRun run = savePageFiles(pdf, {1}, m_dir.path(), PDF2BMP_FORMAT_CALLER, QStringLiteral("j2k"), 1,
+                                               [&](Pdf2BmpPageFiles& job) {
+                                                   job.save = [&](const RasterImage&, const std::string&, std::string*) {
+                                                       saved = true;
+                                                       return true;
+                                                   };
+                                                   // What the save takes beside the page's image.
+                                                   job.saving.bytes = [needed](long long pixels) {
+                                                       return static_cast<std::size_t>(needed - 3 * pixels);
+                                                   };
+                                                   job.saving.as = "J2K";
+                                               });
+        pdf_set_memory_budget(0);
+        QCOMPARE(run.result, int(PDF2BMP_ERR_CALLER_SAVE));
+        QCOMPARE(run.reason, reason);
+        QVERIFY(!saved);
     }
 
     // A document whose page tree says it holds two thousand million pages

@@ -595,7 +595,7 @@ private slots:
         QTest::newRow("missing") << m_dir.filePath(QStringLiteral("none.pdf")) << "" << kPdfToImageOpenFailed
                                  << "No such file or directory";
         QTest::newRow("not a pdf") << m_dir.filePath(QStringLiteral("garbage.pdf")) << "" << kPdfToImageOpenFailed
-                                   << "no objects found";
+                                   << "the document cannot be read: no objects found";
         QTest::newRow("corpus encrypted") << corpus("libreoffice-writer-password.pdf") << "" << kPdfToImageOpenFailed
                                           << needed;
         QTest::newRow("corpus page tree lost") << corpus("unreadablemetadata.pdf") << "" << kPdfToImageOpenFailed

@@ -66,33 +66,6 @@ private:
     int m_watch = -1;
 };
 
-// pdftoppm's drawing of page 1 at dpi, as a PNG file.
-QString pdftoppmPage(const QvimUser& user, const QString& pdf, int dpi)
-{
-    bool ok = false;
-    const QString stem = user.path("pdftoppm");
-    probe::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                            QStringLiteral("-png"), pdf, stem},
-               &ok);
-    return ok ? stem + QStringLiteral("-1.png") : QString();
-}
-
-// A copy of the program in the user's folder bin with its page helper
-// beside it and none of its modules: it finds nothing of the build's.
-QString copyOfTheProgram(QvimUser& user)
-{
-    const QString program = user.path("bin/qvim");
-    QDir().mkpath(user.path("bin"));
-    const QString built = QStringLiteral(QVIM_BINARY);
-    if (!QFile::copy(built, program)
-        || !QFile::copy(QFileInfo(built).absolutePath() + QStringLiteral("/tessaview-pages"),
-                        user.path("bin/tessaview-pages")))
-        return QString();
-    user.setProgram(program);
-    return program;
-}
-
 } // namespace
 
 class TestQvimDamagedPdfs : public QObject
@@ -101,33 +74,41 @@ class TestQvimDamagedPdfs : public QObject
 
 private slots:
     // A page tree whose second kid names an object the document does not
-    // hold: the first page is written, the second is not (no blank page in
+    // hold, or a font dictionary (which MuPDF and poppler draw as a blank
+    // page): the first page is written, the second is not (no blank page in
     // its place), and the item says why and that it is incomplete, in the
     // language chosen.
     void pageTheTreeDoesNotHold_data()
     {
+        QTest::addColumn<QByteArray>("kid");
         QTest::addColumn<QByteArray>("language");
         QTest::addColumn<QString>("line");
-        QTest::newRow("English") << QByteArray()
+        QTest::newRow("English") << QByteArray("99 0 R") << QByteArray()
                                  << "Job # 1  Unable to save output file. - page 2 is not in the document: its page "
                                     "tree names object 99 for it, which the document does not hold - 1 of 2 pages "
                                     "were written; the item is incomplete. - %1";
-        QTest::newRow("French") << QByteArray("French")
+        QTest::newRow("French") << QByteArray("99 0 R") << QByteArray("French")
                                 << "Travail n° 1  Impossible d'enregistrer le fichier de sortie. - la page 2 ne figure pas "
                                    "dans le document : son arbre des pages désigne pour elle l'objet 99, que le "
                                    "document ne contient pas - 1 pages sur 2 ont été écrites ; l'élément est "
                                    "incomplet. - %1";
+        // Object 3 is the pages' font.
+        QTest::newRow("a font") << QByteArray("3 0 R") << QByteArray()
+                                << "Job # 1  Unable to save output file. - page 2 is not in the document: its page "
+                                   "tree names object 3 for it, which is no page - 1 of 2 pages were written; the "
+                                   "item is incomplete. - %1";
     }
 
     void pageTheTreeDoesNotHold()
     {
+        QFETCH(QByteArray, kid);
         QFETCH(QByteArray, language);
         QFETCH(QString, line);
         QvimUser user;
         if (!language.isEmpty())
             user.write(QStringLiteral("config/Kestrova, Inc/Tessaview/QVIM_SearchHistory.INI"),
                        "[Language]\r\nLanguage_Code=" + language + "\r\n");
-        const QString pdf = user.write("in/missing-kid.pdf", testpdf::makePdf({PageSpec()}, {1, "99 0 R", true}));
+        const QString pdf = user.write("in/missing-kid.pdf", testpdf::makePdf({PageSpec()}, {1, kid, true}));
         QDir().mkpath(user.path("out"));
         const QvimRun run = user.run({"/S", pdf, "/T", user.path("out/page.png"), "/5", "50", "/L",
                                       user.path("run.log"), "/P"});
@@ -155,23 +136,17 @@ private slots:
         QCOMPARE(user.entries("out"), QStringList());
     }
 
-    // A page MuPDF cannot decode and leaves white comes out as pdftoppm
-    // draws it. A program without poppler's module cannot draw it at all:
-    // the page fails, saying what MuPDF warned of and why poppler could not
+    // A page MuPDF cannot decode and leaves white (which poppler draws)
+    // cannot be drawn at all by a program without poppler's module: the
+    // page fails, saying what MuPDF warned of and why poppler could not
     // help, and nothing is written.
     void imageMuPdfCannotDecode()
     {
         QvimUser user;
         const QString pdf = user.write("in/refined.pdf", testpdf::makePdf({testpdf::refinedJbig2Page()}));
-        const QString expected = pdftoppmPage(user, pdf, 50);
-        QVERIFY(!expected.isEmpty());
-        QVERIFY(probe::colourCount(expected) > 1);
-        QCOMPARE(user.qvim({"/S", pdf, "/T", user.path("out/page.png"), "/5", "50", "/P"}), 0);
-        QCOMPARE(probe::differingPixels(user.path("out/page.png"), expected), 0LL);
-
-        QVERIFY(!copyOfTheProgram(user).isEmpty());
-        QDir().mkpath(user.path("out2"));
-        const QvimRun run = user.run({"/S", pdf, "/T", user.path("out2/page.png"), "/5", "50", "/L",
+        QVERIFY(!user.useCopyWithoutModules().isEmpty());
+        QDir().mkpath(user.path("out"));
+        const QvimRun run = user.run({"/S", pdf, "/T", user.path("out/page.png"), "/5", "50", "/L",
                                       user.path("run.log"), "/P"});
         QCOMPARE(run.status, 252);
         const QString log = user.log("run.log");
@@ -184,7 +159,7 @@ private slots:
                      "available) - ")
                               + pdf),
                  qPrintable(log));
-        QCOMPARE(user.entries("out2"), QStringList());
+        QCOMPARE(user.entries("out"), QStringList());
     }
 
     // A document that needs a password: without /Z the item says so and
@@ -271,7 +246,7 @@ private slots:
     void pageHelperThatIsNone()
     {
         QvimUser user;
-        QVERIFY(!copyOfTheProgram(user).isEmpty());
+        QVERIFY(!user.useCopyWithoutModules().isEmpty());
         const QString script = user.path("bin/tessaview-pages");
         QFile::remove(script);
         user.write("bin/tessaview-pages", "#!/bin/sh\nexit 3\n");

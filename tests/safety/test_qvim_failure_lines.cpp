@@ -54,7 +54,7 @@ private slots:
                "document.";
         QTest::newRow("a PDF that is none")
             << "scan.pdf" << QByteArray("%PDF-1.4 and nothing else\n") << QStringList{}
-            << "Unable to open the input file. - no objects found";
+            << "Unable to open the input file. - the document cannot be read: no objects found";
     }
 
     void aFailedItemNamesItsInputOnce()
