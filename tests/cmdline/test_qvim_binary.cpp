@@ -884,25 +884,27 @@ private slots:
     // The system's and the rasteriser's own reasons read in the language
     // too: a broken link among the inputs (the system's "No such file or
     // directory"), a folder where an image is to be written ("Is a
-    // directory") and a damaged PDF (MuPDF's "no objects found").
+    // directory") and a damaged PDF (MuPDF's "no objects found", within the
+    // program's own "the document cannot be read").
     void systemReasonsInTheChosenLanguage_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("lines"); // each followed by " - " and the input
         QTest::newRow("French") << "French"
                                 << QStringList{"Impossible d'ouvrir le fichier d'entrée. - Aucun fichier ou dossier de ce nom",
-                                               "Impossible d'ouvrir le fichier d'entrée. - aucun objet trouvé",
+                                               "Impossible d'ouvrir le fichier d'entrée. - le document ne peut pas être lu : aucun objet trouvé",
                                                "Impossible d'enregistrer le fichier de sortie. - Impossible d'écrire {out} : "
                                                "Est un dossier"};
         QTest::newRow("German") << "German"
                                 << QStringList{"Die Eingabedatei kann nicht geöffnet werden. - Die Datei oder der Ordner "
                                                "existiert nicht",
-                                               "Die Eingabedatei kann nicht geöffnet werden. - keine Objekte gefunden",
+                                               "Die Eingabedatei kann nicht geöffnet werden. - das Dokument kann nicht gelesen werden: keine "
+                                               "Objekte gefunden",
                                                "Die Ausgabedatei kann nicht gespeichert werden. - {out} kann nicht "
                                                "geschrieben werden: Ist ein Ordner"};
         QTest::newRow("Japanese") << "Japanese"
                                   << QStringList{"入力ファイルを開けません。 - そのようなファイルやフォルダーはありません",
-                                                 "入力ファイルを開けません。 - オブジェクトが見つかりません",
+                                                 "入力ファイルを開けません。 - 文書を読み込めません: オブジェクトが見つかりません",
                                                  "出力ファイルを保存できません。 - {out} を書き込めません: フォルダーです"};
     }
 
