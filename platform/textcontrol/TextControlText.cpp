@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using css::uno::Any;
 using css::uno::Reference;
@@ -175,10 +177,47 @@ MainTextStart FindMainTextStart(const Reference<css::lang::XComponent>& model)
     return start;
 }
 
+namespace {
+
+// The paragraph right before or after `table` in the main text; null when
+// there is none.
+Reference<css::beans::XPropertySet> ParagraphBeside(const Reference<css::lang::XComponent>& model,
+                                                    const Reference<css::text::XTextTable>& table, bool after)
+{
+    const Reference<css::container::XEnumeration> elements =
+        Reference<css::container::XEnumerationAccess>(MainText(model), UNO_QUERY_THROW)->createEnumeration();
+    Reference<css::uno::XInterface> previous;
+    bool tableSeen = false;
+    while (elements->hasMoreElements()) {
+        const Reference<css::uno::XInterface> element(elements->nextElement(), UNO_QUERY);
+        if (tableSeen)
+            return Reference<css::beans::XPropertySet>(element, UNO_QUERY);
+        if (element == table) {
+            if (!after)
+                return Reference<css::beans::XPropertySet>(previous, UNO_QUERY);
+            tableSeen = true;
+        }
+        previous = element;
+    }
+    return {};
+}
+
+bool Usable(const Reference<css::beans::XPropertySet>& paragraph)
+{
+    try {
+        paragraph->getPropertyValue(rtl::OUString("ParaStyleName"));
+        return true;
+    } catch (const css::uno::RuntimeException&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void NewParagraphBeside(const Reference<css::lang::XComponent>& model, const Reference<css::text::XTextTable>& table,
                         bool after)
 {
-    const Reference<css::text::XTextContent> paragraph(
+    Reference<css::text::XTextContent> paragraph(
         Reference<css::lang::XMultiServiceFactory>(model, UNO_QUERY_THROW)
             ->createInstance(rtl::OUString("com.sun.star.text.Paragraph")),
         UNO_QUERY_THROW);
@@ -193,6 +232,25 @@ void NewParagraphBeside(const Reference<css::lang::XComponent>& model, const Ref
     else
         text->insertTextContentBefore(paragraph, beside);
 #pragma GCC diagnostic pop
+    // The object handed in stays the office's object of the new paragraph
+    // for as long as it lives, and every call on it fails ("disposed or
+    // invalid"). Letting go of it reaches the office on a thread of the
+    // office's own, in its own time (later still on a busy machine), and
+    // until then the office gives that object out for the paragraph to
+    // whoever walks through the text. So the paragraph is looked up until
+    // the office gives out an object of its own for it.
+    paragraph.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const Reference<css::beans::XPropertySet> added = ParagraphBeside(model, table, after);
+        if (!added.is())
+            throw css::uno::RuntimeException("The office did not put a paragraph beside the table.");
+        if (Usable(added))
+            return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw css::uno::RuntimeException("The office kept the paragraph beside the table out of reach.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 namespace {
