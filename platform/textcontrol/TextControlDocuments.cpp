@@ -160,11 +160,35 @@ rtl::OUString FreeName(const Reference<css::container::XNameAccess>& names, cons
     return toOUString(free);
 }
 
-Reference<css::container::XNameAccess> PageStyles(const Reference<css::lang::XComponent>& model)
+Reference<css::container::XNameAccess> Styles(const Reference<css::lang::XComponent>& model, const char* family)
 {
     return Reference<css::container::XNameAccess>(
-        Reference<css::style::XStyleFamiliesSupplier>(model, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
+        Reference<css::style::XStyleFamiliesSupplier>(model, UNO_QUERY_THROW)
+            ->getStyleFamilies()
+            ->getByName(rtl::OUString::createFromAscii(family)),
         UNO_QUERY_THROW);
+}
+
+// The styles of a document that go by names of their own while it is put
+// into another: where both have a style of a name, the office gives the
+// document's paragraphs the other's (a page style's size and margins, a
+// list style's numbers, and the list itself, which the document's list
+// would then continue). Each family with the prefix of the names the
+// office itself gives such styles.
+struct OwnStyleFamily
+{
+    const char* family;
+    const char* tag;
+    const char* prefix;
+};
+constexpr OwnStyleFamily kOwnStyleFamilies[] = {
+    {"PageStyles", "page", "Converted"},   // the page styles of sections
+    {"NumberingStyles", "list", "WWNum"},  // the lists of documents the office imported
+};
+
+void SetStyleName(const Reference<css::container::XNameAccess>& styles, const QString& name, const rtl::OUString& to)
+{
+    Reference<css::container::XNamed>(styles->getByName(toOUString(name)), UNO_QUERY_THROW)->setName(to);
 }
 
 void Dispose(const Reference<css::uno::XInterface>& object)
@@ -245,18 +269,20 @@ TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& do
             piece->firstTableName = toQString(firstTable->getName());
             firstTable->setName(toOUString(piece->firstMark));
         }
-        // Its own page styles (those of its sections) go by names of their
-        // own: the office gives a page style the settings of one of the
-        // same name in the document it goes into.
-        const Reference<css::container::XNameAccess> pageStyles = PageStyles(model);
-        const auto styleNames = pageStyles->getElementNames();
-        for (const rtl::OUString& name : styleNames) {
-            const Reference<css::style::XStyle> style(pageStyles->getByName(name), UNO_QUERY_THROW);
-            if (!style->isUserDefined())
-                continue;
-            const QString unique = QStringLiteral("tessaview-page-%1-%2").arg(id).arg(piece->pageStyles.size());
-            Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->setName(toOUString(unique));
-            piece->pageStyles.emplace_back(unique, toQString(name));
+        // Its own styles go by names of their own.
+        for (const OwnStyleFamily& family : kOwnStyleFamilies) {
+            const Reference<css::container::XNameAccess> styles = Styles(model, family.family);
+            const auto styleNames = styles->getElementNames();
+            for (const rtl::OUString& name : styleNames) {
+                const Reference<css::style::XStyle> style(styles->getByName(name), UNO_QUERY_THROW);
+                if (!style->isUserDefined())
+                    continue;
+                const QString unique = QStringLiteral("tessaview-%1-%2-%3")
+                                           .arg(QLatin1String(family.tag), id)
+                                           .arg(piece->ownStyles.size());
+                SetStyleName(styles, toQString(name), toOUString(unique));
+                piece->ownStyles.push_back({family.family, family.prefix, unique, toQString(name)});
+            }
         }
         // The frame before, when the text starts with a paragraph: a table
         // it starts with stays apart from the paragraph it goes into
@@ -292,9 +318,8 @@ TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& do
             ->storeToURL(FileUrlOf(piece->document->file()), toSequence(OwnFormat()));
 
         // The document as it was.
-        for (const auto& [unique, name] : piece->pageStyles)
-            Reference<css::container::XNamed>(pageStyles->getByName(toOUString(unique)), UNO_QUERY_THROW)
-                ->setName(toOUString(name));
+        for (const TextControlData::Private::OwnStyle& style : piece->ownStyles)
+            SetStyleName(Styles(model, style.family), style.unique, toOUString(style.name));
         if (firstTable.is()) {
             firstTable->setName(toOUString(piece->firstTableName));
         } else {
@@ -376,11 +401,10 @@ int InsertWholeDocument(UnoTextControl::Private& p, OfficeDocument& doc, const T
                 ->setName(FreeName(Tables(model), data.d->firstTableName, QStringLiteral("Table")));
         }
 
-        const Reference<css::container::XNameAccess> pageStyles = PageStyles(model);
-        for (const auto& [unique, name] : data.d->pageStyles) {
-            if (pageStyles->hasByName(toOUString(unique)))
-                Reference<css::container::XNamed>(pageStyles->getByName(toOUString(unique)), UNO_QUERY_THROW)
-                    ->setName(FreeName(pageStyles, name, QStringLiteral("Converted")));
+        for (const TextControlData::Private::OwnStyle& style : data.d->ownStyles) {
+            const Reference<css::container::XNameAccess> styles = Styles(model, style.family);
+            if (styles->hasByName(toOUString(style.unique)))
+                SetStyleName(styles, style.unique, FreeName(styles, style.name, QLatin1String(style.prefix)));
         }
 
         // The frames go first: a paragraph taken out before a table

@@ -30,9 +30,16 @@ struct TextControlData::Private
     QString firstMark;
     QString endMark;
     QString firstTableName;
-    // Its own page styles go by names of their own too: {that name, its
-    // name}, given back as far as the other document has no style of it.
-    std::vector<std::pair<QString, QString>> pageStyles;
+    // Its own page and list styles go by names of their own too, given
+    // back as far as the other document has no style of that name.
+    struct OwnStyle
+    {
+        const char* family; // "PageStyles", "NumberingStyles"
+        const char* prefix; // of the names the office gives such styles
+        QString unique;     // the name it goes by
+        QString name;       // its name
+    };
+    std::vector<OwnStyle> ownStyles;
 };
 
 // One field of the current document as the field calls list it.
@@ -268,6 +275,13 @@ QStringList TextLines(const QString& value);
 // that adds.
 int InsertLines(const css::uno::Reference<css::text::XText>& text,
                 const css::uno::Reference<css::text::XTextCursor>& cursor, const QString& value);
+
+// Moves `cursor` on until at least `count` characters of the text (as
+// getString reads it) lie between `origin` and its end; with `expand` its
+// range grows, else it moves as a caret. False when the end of the text
+// came first.
+bool MoveOverText(const css::uno::Reference<css::text::XTextCursor>& cursor,
+                  const css::uno::Reference<css::text::XTextRange>& origin, int count, bool expand);
 
 // A whole document as data (TextControlData), and such data put in at a
 // caret as paragraphs of its own (TextControlDocuments.cpp).

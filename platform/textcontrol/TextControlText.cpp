@@ -273,6 +273,27 @@ Reference<css::text::XTextCursor> MainTextStartCursor(const Reference<css::lang:
 
 } // namespace
 
+// Moves `cursor` on until at least `count` characters of the text lie
+// between `origin` and its end (with `expand` its range grows, else it
+// moves as a caret); false when the end of the text came first. The
+// office's moves count places, not characters of the text: the anchor of
+// a comment takes a place that the text does not show, and a field one
+// place however long its text. So what lies behind the cursor is read
+// after each move, and the rest moved again.
+bool MoveOverText(const Reference<css::text::XTextCursor>& cursor, const Reference<css::text::XTextRange>& origin,
+                  int count, bool expand)
+{
+    const Reference<css::text::XText> text = cursor->getText();
+    for (int behind = 0; behind < count;) {
+        if (!MoveRight(cursor, count - behind, expand))
+            return false;
+        const Reference<css::text::XTextCursor> span = text->createTextCursorByRange(origin);
+        span->gotoRange(cursor->getEnd(), true);
+        behind = static_cast<int>(span->getString().getLength());
+    }
+    return true;
+}
+
 Reference<css::text::XTextCursor> UnoTextControl::Private::rangeCursor(const Reference<css::lang::XComponent>& model,
                                                                     int start, int length, bool toEnd)
 {
@@ -281,11 +302,12 @@ Reference<css::text::XTextCursor> UnoTextControl::Private::rangeCursor(const Ref
         cursor->gotoEnd(false);
         return cursor;
     }
-    if (!MoveRight(cursor, start, false))
+    const Reference<css::text::XTextRange> origin = cursor->getStart();
+    if (!MoveOverText(cursor, origin, start, false))
         return cursor; // past the end: the caret stands at the end
     if (toEnd)
         cursor->gotoEnd(true);
-    else if (length > 0 && !MoveRight(cursor, length, true))
+    else if (length > 0 && !MoveOverText(cursor, cursor->getStart(), length, true))
         cursor->gotoEnd(true);
     return cursor;
 }
@@ -413,8 +435,9 @@ QString UnoTextControl::SelectedText() const
 void UnoTextControl::setSelectedText(const QString& value)
 {
     OfficeDocument& doc = d->document();
-    if (d->selStart < 0)
-        d->selStart = SelectionStart();
+    // A caret at the end (-1) is put at the end of the text itself, not at
+    // a count of its characters, and stays there after what is put in.
+    const bool atEnd = d->selStart < 0;
     int added = 0;
     d->run(doc, QStringLiteral("changing the selection"), [&](const Reference<css::lang::XComponent>& model) {
         Reference<css::text::XTextCursor> cursor = d->selectionCursor(model);
@@ -423,7 +446,8 @@ void UnoTextControl::setSelectedText(const QString& value)
         added = InsertLines(cursor->getText(), cursor, value);
     });
     // The caret follows what was put in, as after typing.
-    d->selStart += added;
+    if (!atEnd)
+        d->selStart += added;
     d->selLength = 0;
     d->documentChanged();
 }
