@@ -6,7 +6,6 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
-#include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -556,49 +555,4 @@ int UnoTextControl::RemoveBlankParagraphs(const Progress& progress)
         d->documentChanged();
     }
     return removed;
-}
-
-int UnoTextControl::ReplaceText(const QString& find, const QString& replacement, bool caseSensitive,
-                             const Progress& progress)
-{
-    OfficeDocument* doc = d->openDocument();
-    if (!doc || find.isEmpty())
-        return 0;
-    Reference<css::container::XIndexAccess> found;
-    d->run(*doc, QStringLiteral("searching the text"), [&](const Reference<css::lang::XComponent>& model) {
-        Reference<css::util::XReplaceable> replaceable(model, UNO_QUERY_THROW);
-        Reference<css::util::XSearchDescriptor> search = replaceable->createSearchDescriptor();
-        search->setSearchString(toOUString(find));
-        Reference<css::beans::XPropertySet> options(search, UNO_QUERY_THROW);
-        options->setPropertyValue(rtl::OUString("SearchCaseSensitive"), Any(caseSensitive));
-        options->setPropertyValue(rtl::OUString("SearchRegularExpression"), Any(false));
-        options->setPropertyValue(rtl::OUString("SearchWords"), Any(false));
-        options->setPropertyValue(rtl::OUString("SearchSimilarity"), Any(false));
-        // From the end, as a scan that replaces the last place first:
-        // of two overlapping places, the later one is taken.
-        options->setPropertyValue(rtl::OUString("SearchBackwards"), Any(true));
-        found = replaceable->findAll(search);
-    }, OfficeView::Needed); // the office finds nothing in a document it has not laid out
-    const int total = found.is() ? int(found->getCount()) : 0;
-    // Every place was found before the first replacement, so no
-    // replacement is searched again; from the last on, each leaves the
-    // places before it where they were.
-    for (int i = total - 1; i >= 0; --i) {
-        d->run(*doc, QStringLiteral("replacing a piece of text"), [&](const Reference<css::lang::XComponent>&) {
-            Reference<css::text::XTextRange> range(found->getByIndex(i), UNO_QUERY_THROW);
-            Reference<css::text::XText> text = range->getText();
-            Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
-            cursor->setString(rtl::OUString());
-            cursor->collapseToEnd();
-            InsertLines(text, cursor, replacement);
-        });
-        if (progress && (total - i) % 20 == 0)
-            progress(total - i, total);
-    }
-    if (total > 0) {
-        d->selStart = 0;
-        d->selLength = 0;
-        d->documentChanged();
-    }
-    return total;
 }
