@@ -289,12 +289,13 @@ TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& do
         // anyway.
         Reference<css::text::XTextContent> beforeParagraph;
         if (!firstTable.is()) {
+            // The frame holds the mark: one at the start of the first
+            // paragraph itself is lost in the insert when a comment's words
+            // start there too.
             const Reference<css::text::XTextCursor> before = NewFirstParagraph(model, false);
             beforeParagraph = ParagraphAt(Range(before));
             MakePlain(before);
-            const Reference<css::text::XTextCursor> first = text->createTextCursorByRange(Range(before));
-            first->goRight(1, false);
-            InsertBookmark(model, first, piece->firstMark);
+            InsertBookmark(model, before, piece->firstMark);
         }
         // The frame after, when the text ends with a paragraph; after a
         // table that ends it, the rest of the paragraph it goes into
@@ -391,10 +392,13 @@ int InsertWholeDocument(UnoTextControl::Private& p, OfficeDocument& doc, const T
         }
         Reference<XPropertySet> first;
         if (data.d->firstTableName.isNull()) {
+            // The paragraph after the frame that holds the mark.
             const Reference<css::text::XTextContent> firstMark = Bookmark(model, data.d->firstMark);
-            const Reference<css::text::XTextRange> firstAt = firstMark->getAnchor();
-            first.set(text->createTextCursorByRange(firstAt), UNO_QUERY_THROW);
+            const Reference<css::text::XTextCursor> firstAt = text->createTextCursorByRange(firstMark->getAnchor());
             Dispose(firstMark);
+            if (!Reference<css::text::XParagraphCursor>(firstAt, UNO_QUERY_THROW)->gotoNextParagraph(false))
+                throw css::uno::RuntimeException("The office did not put the document in whole.");
+            first.set(firstAt, UNO_QUERY_THROW);
         } else {
             first.set(Named(Tables(model), data.d->firstMark), UNO_QUERY_THROW);
             Reference<css::container::XNamed>(first, UNO_QUERY_THROW)

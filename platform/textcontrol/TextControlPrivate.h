@@ -20,8 +20,8 @@ struct TextControlData::Private
     css::uno::Reference<css::datatransfer::XTransferable> transferable;
     // or a whole document: a copy in the office's own format, in a folder
     // of our own that goes with the data. When it starts with a paragraph,
-    // an empty paragraph is put before it, and its first paragraph starts
-    // with the bookmark firstMark; a table it starts with goes by that name
+    // an empty paragraph that holds the bookmark firstMark is put before
+    // it; a table it starts with goes by that name
     // instead, and its own name (firstTableName, null when it starts with a
     // paragraph) is given back once it is in. When it ends with a
     // paragraph, an empty paragraph holding the bookmark endMark follows

@@ -156,6 +156,8 @@ QByteArray fixture(const QString& name)
         return "<html><body><h1>Big heading</h1><p>Body line</p></body></html>";
     if (name == QLatin1String("commented.docx"))
         return docx(paragraph("Plain start") + commentedParagraph("Input words", 0), comment("Input remark", 0));
+    if (name == QLatin1String("commented-first.docx"))
+        return docx(commentedParagraph("First words", 0) + paragraph("Plain end"), comment("Input remark", 0));
     if (name == QLatin1String("plain.docx"))
         return docx(paragraph("Plain one") + paragraph("Plain two"));
     // Outputs that are there before the append.
@@ -521,6 +523,11 @@ private slots:
             << QStringList{"0||Target line", "0||Target words", "0||Plain start", "0||Input words", portrait,
                            "comments|Target remark/Input remark"}
             << QStringList{"portrait: Target line / Target words / Plain start / Input words"};
+        QTest::newRow("an input that starts with a comment's words")
+            << "commented-first.docx" << "target-commented.docx" << ""
+            << QStringList{"0||Target line", "0||Target words", "0||First words", "0||Plain end", portrait,
+                           "comments|Target remark/Input remark"}
+            << QStringList{"portrait: Target line / Target words / First words / Plain end"};
         QTest::newRow("an input with a comment into a new output")
             << "commented.docx" << QString() << ""
             << QStringList{"0||Plain start", "0||Input words", portrait, "comments|Input remark"}
