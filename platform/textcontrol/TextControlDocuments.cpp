@@ -119,6 +119,16 @@ Reference<css::text::XTextContent> ParagraphAt(const Reference<css::text::XTextR
     return Reference<css::text::XTextContent>(paragraphs->nextElement(), UNO_QUERY_THROW);
 }
 
+// The whole paragraph of the cursor, as the text's enumeration gives it.
+Reference<css::text::XTextContent> WholeParagraphAt(const Reference<css::text::XTextCursor>& cursor)
+{
+    const Reference<css::text::XTextCursor> whole = cursor->getText()->createTextCursorByRange(cursor->getStart());
+    const Reference<css::text::XParagraphCursor> paragraph(whole, UNO_QUERY_THROW);
+    paragraph->gotoStartOfParagraph(false);
+    paragraph->gotoEndOfParagraph(true);
+    return ParagraphAt(Range(whole));
+}
+
 void InsertBookmark(const Reference<css::lang::XComponent>& model, const Reference<css::text::XTextCursor>& at,
                     const QString& name)
 {
@@ -306,7 +316,11 @@ TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& do
             const Reference<css::text::XTextCursor> after = text->createTextCursor();
             after->gotoEnd(false);
             if (!Reference<XPropertySet>(after, UNO_QUERY_THROW)->getPropertyValue("TextTable").hasValue()) {
-                text->insertControlCharacter(Range(after), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+                // A paragraph of its own after the last, not one split off
+                // its end: that would take what is anchored there (a text
+                // box at the end of an empty paragraph) along.
+                text->insertControlCharacter(Range(after), css::text::ControlCharacter::APPEND_PARAGRAPH, false);
+                after->gotoEnd(false);
                 afterParagraph = ParagraphAt(Range(after));
                 MakePlain(after);
                 InsertBookmark(model, after, piece->endMark);
@@ -351,10 +365,13 @@ int InsertWholeDocument(UnoTextControl::Private& p, OfficeDocument& doc, const T
         rest->gotoEnd(true);
         const int restLength = static_cast<int>(rest->getString().getLength());
 
-        // An empty paragraph of its own where the caret stands.
+        // An empty paragraph of its own where the caret stands: the
+        // caret's own when it is empty and holds nothing (an object
+        // anchored there would go with it), else a new one.
         Reference<css::text::XParagraphCursor> paragraph(cursor, UNO_QUERY_THROW);
-        if (!paragraph->isStartOfParagraph())
-            text->insertControlCharacter(Range(cursor), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        if (!paragraph->isStartOfParagraph()
+            || (paragraph->isEndOfParagraph() && !HoldsNothingButText(WholeParagraphAt(cursor))))
+            EndParagraphAt(text, cursor);
         int splitBefore = 0;
         if (!paragraph->isEndOfParagraph()) {
             text->insertControlCharacter(Range(cursor), css::text::ControlCharacter::PARAGRAPH_BREAK, false);

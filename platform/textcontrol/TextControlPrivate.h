@@ -267,6 +267,17 @@ css::uno::Reference<css::text::XText> MainText(const css::uno::Reference<css::la
 void NewParagraphBeside(const css::uno::Reference<css::lang::XComponent>& model,
                         const css::uno::Reference<css::text::XTextTable>& table, bool after);
 
+// Whether a paragraph (as the text's enumeration gives it, whole) holds
+// text alone: no field, picture, frame or footnote among its portions and
+// nothing anchored to it.
+bool HoldsNothingButText(const css::uno::Reference<css::uno::XInterface>& paragraph);
+
+// Ends the paragraph at the cursor, which then stands at the start of the
+// next one. At the end of a paragraph a new paragraph follows it: one split
+// off its end would take along what is anchored there.
+void EndParagraphAt(const css::uno::Reference<css::text::XText>& text,
+                    const css::uno::Reference<css::text::XTextCursor>& cursor);
+
 // The lines of `value`, split at each line end (LF, CR LF or CR).
 QStringList TextLines(const QString& value);
 

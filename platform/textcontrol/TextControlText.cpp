@@ -63,8 +63,7 @@ int InsertPageBreak(const Reference<css::text::XText>& text, const Reference<css
     int added = 0;
     Reference<css::text::XParagraphCursor> paragraph(cursor, UNO_QUERY_THROW);
     if (!paragraph->isStartOfParagraph()) {
-        text->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
-                                     css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        EndParagraphAt(text, cursor);
         added = 1;
     }
     Reference<css::beans::XPropertySet>(cursor, UNO_QUERY_THROW)
@@ -125,18 +124,13 @@ bool IsWhiteSpace(const QString& text)
 }
 
 // A paragraph that holds only white space and nothing else that would go
-// with it: no field, picture, frame or footnote among its portions, none
-// anchored to it, and no page break or page style of its own.
+// with it (HoldsNothingButText), and no page break or page style of its own.
 bool IsBlankParagraph(const Reference<css::uno::XInterface>& element)
 {
     Reference<css::lang::XServiceInfo> info(element, UNO_QUERY);
     if (!info.is() || !info->supportsService(rtl::OUString("com.sun.star.text.Paragraph")))
         return false;   // a table
     if (!IsWhiteSpace(toQString(Reference<css::text::XTextRange>(element, UNO_QUERY_THROW)->getString())))
-        return false;
-    Reference<css::container::XContentEnumerationAccess> anchored(element, UNO_QUERY);
-    if (anchored.is()
-        && anchored->createContentEnumeration(rtl::OUString("com.sun.star.text.TextContent"))->hasMoreElements())
         return false;
     Reference<css::beans::XPropertySet> properties(element, UNO_QUERY_THROW);
     css::style::BreakType breakType = css::style::BreakType_NONE;
@@ -145,8 +139,19 @@ bool IsBlankParagraph(const Reference<css::uno::XInterface>& element)
     properties->getPropertyValue(rtl::OUString("PageDescName")) >>= pageStyle;
     if (breakType != css::style::BreakType_NONE || !pageStyle.isEmpty())
         return false;
+    return HoldsNothingButText(element);
+}
+
+} // namespace
+
+bool HoldsNothingButText(const Reference<css::uno::XInterface>& paragraph)
+{
+    Reference<css::container::XContentEnumerationAccess> anchored(paragraph, UNO_QUERY);
+    if (anchored.is()
+        && anchored->createContentEnumeration(rtl::OUString("com.sun.star.text.TextContent"))->hasMoreElements())
+        return false;
     const Reference<css::container::XEnumeration> portions =
-        Reference<css::container::XEnumerationAccess>(element, UNO_QUERY_THROW)->createEnumeration();
+        Reference<css::container::XEnumerationAccess>(paragraph, UNO_QUERY_THROW)->createEnumeration();
     while (portions->hasMoreElements()) {
         rtl::OUString type;
         Reference<css::beans::XPropertySet>(portions->nextElement(), UNO_QUERY_THROW)
@@ -157,7 +162,14 @@ bool IsBlankParagraph(const Reference<css::uno::XInterface>& element)
     return true;
 }
 
-} // namespace
+void EndParagraphAt(const Reference<css::text::XText>& text, const Reference<css::text::XTextCursor>& cursor)
+{
+    const bool atEnd = Reference<css::text::XParagraphCursor>(cursor, UNO_QUERY_THROW)->isEndOfParagraph();
+    text->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
+                                 atEnd ? css::text::ControlCharacter::APPEND_PARAGRAPH
+                                       : css::text::ControlCharacter::PARAGRAPH_BREAK,
+                                 false);
+}
 
 MainTextStart FindMainTextStart(const Reference<css::lang::XComponent>& model)
 {

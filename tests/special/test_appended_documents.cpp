@@ -710,6 +710,53 @@ private slots:
         QVERIFY2(differ.isEmpty(), qPrintable(differ));
     }
 
+    // What is anchored at the very end of a document (the text box of the
+    // corpus's text-box.docx, alone in its one empty paragraph) stays with
+    // it, in the input as in the output: the paragraph put after a
+    // document's last is one of its own, never one split off the last, and
+    // an output's last paragraph that holds something is not where the
+    // appended document goes. Read from the output's XML: the text outside
+    // text boxes, and the text of the first text box.
+    void whatIsAnchoredAtTheEndStays_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("texts");
+        const QString box = QStringLiteral(TESSAVIEW_CORPUS "/docx/text-box.docx");
+        QTest::newRow("in the input") << box << "target.docx" << "Target line";
+        QTest::newRow("in the output") << "plain.docx" << box << "Plain one/Plain two";
+    }
+
+    void whatIsAnchoredAtTheEndStays()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, target);
+        QFETCH(QString, texts);
+        const QString folder = QStringLiteral("anchored-") + caseFolder();
+        if (!input.startsWith(u'/'))
+            input = write(folder + "/in/" + input, fixture(input));
+        const QString out = path(folder + "/all.docx");
+        if (target.startsWith(u'/'))
+            QVERIFY(QDir().mkpath(path(folder)) && QFile::copy(target, out));
+        else
+            write(folder + "/all.docx", fixture(target));
+        clsConversionOptions item = specialItem(50, input, out, filetype::Docx);
+        QVERIFY2(run(item) == 0, qPrintable(item.sErr));
+        const ToolResult read = runTool(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile\n"
+                            "import xml.etree.ElementTree as ET\n"
+                            "W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                            "body = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))\n"
+                            "boxes = list(body.iter(W + 'txbxContent'))\n"
+                            "inside = set(t for b in boxes for t in b.iter(W + 't'))\n"
+                            "print('/'.join(t.text or '' for t in body.iter(W + 't') if t not in inside))\n"
+                            "print(''.join(t.text or '' for t in boxes[0].iter(W + 't')) if boxes else 'no text box')"),
+             out});
+        QCOMPARE(QString::fromUtf8(read.out).trimmed(), texts + QStringLiteral("\nDatum plane"));
+    }
+
     // An input the office fails on while it copies it (here: the office
     // ends) fails the item with the input named and the office's reason;
     // the output stays as it was, or is not made.
