@@ -1,13 +1,15 @@
-// Search and replace of plain text in a document, in the document's model.
+// Search and replace of plain text in a document.
 //
 // The office's own search finds nothing in a document it has not laid
 // out, and a document is laid out only in a view, which the headless
 // office cannot open over comments: they would have to go, and the office
 // leaves the ranges they covered behind, which a DOCX then names without
-// the comments (a file no office opens). So the texts of the document are
-// gone through here, paragraph by paragraph, and a document keeps its
-// comments.
+// the comments (a file no office opens). So a document that holds comments
+// is gone through here, paragraph by paragraph, and keeps them; any other
+// is searched by the office, which is much quicker on a long document.
 #include "textcontrol/TextControlPrivate.h"
+
+#include "office/OfficeLoader.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -21,6 +23,7 @@
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
 
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
@@ -148,6 +151,21 @@ bool HoldsTextAlone(const Reference<css::text::XTextCursor>& range)
     return true;
 }
 
+// Puts `replacement` in the place of `range`, each line end of it a
+// paragraph end.
+void ReplaceRange(const Reference<css::text::XText>& text, const Reference<css::text::XTextRange>& range,
+                  const QString& replacement)
+{
+    if (!replacement.contains(u'\n') && !replacement.contains(u'\r') && !replacement.contains(QChar(12))) {
+        text->insertString(range, toOUString(replacement), true);
+        return;
+    }
+    const Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
+    cursor->setString(rtl::OUString());
+    cursor->collapseToEnd();
+    InsertLines(text, cursor, replacement);
+}
+
 } // namespace
 
 int UnoTextControl::ReplaceText(const QString& find, const QString& replacement, bool caseSensitive,
@@ -158,17 +176,44 @@ int UnoTextControl::ReplaceText(const QString& find, const QString& replacement,
         return 0;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // Every place is found before the first replacement, so no replacement
-    // is searched again; the places of a paragraph go from its end, so
-    // each replacement leaves the places before it where they were.
+    // is searched again; each goes from the last place on (in a paragraph,
+    // from its end), so that it leaves the places before it where they
+    // were, and of two overlapping places the later is taken.
+    bool withComments = false;
     std::vector<Place> places;
+    Reference<css::container::XIndexAccess> found;
     d->run(*doc, QStringLiteral("searching the text"), [&](const Reference<css::lang::XComponent>& model) {
-        for (const Reference<css::text::XText>& text : SearchedTexts(model))
-            FindPlaces(text, find, cs, places);
+        withComments = HasComments(model);
+        if (withComments) {
+            for (const Reference<css::text::XText>& text : SearchedTexts(model))
+                FindPlaces(text, find, cs, places);
+        }
     });
-    const int total = int(places.size());
+    if (!withComments) {
+        d->run(*doc, QStringLiteral("searching the text"), [&](const Reference<css::lang::XComponent>& model) {
+            const Reference<css::util::XReplaceable> replaceable(model, UNO_QUERY_THROW);
+            const Reference<css::util::XSearchDescriptor> search = replaceable->createSearchDescriptor();
+            search->setSearchString(toOUString(find));
+            const Reference<css::beans::XPropertySet> options(search, UNO_QUERY_THROW);
+            options->setPropertyValue("SearchCaseSensitive", css::uno::Any(caseSensitive));
+            options->setPropertyValue("SearchRegularExpression", css::uno::Any(false));
+            options->setPropertyValue("SearchWords", css::uno::Any(false));
+            options->setPropertyValue("SearchSimilarity", css::uno::Any(false));
+            options->setPropertyValue("SearchBackwards", css::uno::Any(true));
+            found = replaceable->findAll(search);
+        }, OfficeView::Needed);
+    }
+    const int total = withComments ? int(places.size()) : found.is() ? int(found->getCount()) : 0;
     int replaced = 0;
     for (int i = 0; i < total; ++i) {
         d->run(*doc, QStringLiteral("replacing a piece of text"), [&](const Reference<css::lang::XComponent>&) {
+            if (!withComments) {
+                // The office found the places from the end.
+                const Reference<css::text::XTextRange> range(found->getByIndex(total - 1 - i), UNO_QUERY_THROW);
+                ReplaceRange(range->getText(), range, replacement);
+                ++replaced;
+                return;
+            }
             const Reference<css::text::XTextRange> start = places[i].paragraph->getStart();
             const Reference<css::text::XText> text = start->getText();
             const Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(start);
@@ -176,9 +221,7 @@ int UnoTextControl::ReplaceText(const QString& find, const QString& replacement,
                 || !MoveOverText(cursor, cursor->getStart(), int(find.size()), true)
                 || toQString(cursor->getString()).compare(find, cs) != 0 || !HoldsTextAlone(cursor))
                 return;
-            cursor->setString(rtl::OUString());
-            cursor->collapseToEnd();
-            InsertLines(text, cursor, replacement);
+            ReplaceRange(text, Reference<css::text::XTextRange>(cursor.get()), replacement);
             ++replaced;
         });
         if (progress && (i + 1) % 20 == 0)

@@ -398,34 +398,43 @@ private slots:
 
     // Search and replace in a document reaches every text of it, as the
     // office's own search does: paragraphs, table cells, the header and
-    // footer, a footnote, a text box; read from a PDF the test's own
-    // office makes of the output.
+    // footer, a footnote, a text box; in a document with comments too,
+    // which is searched without the office's search. Read from a PDF the
+    // test's own office makes of the output.
     void replaceReachesEveryTextOfADocument_data()
     {
         QTest::addColumn<QString>("input"); // a corpus file, or "" for an RTF of every kind of text
+        QTest::addColumn<bool>("comment");  // the RTF holds a comment
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("find");
         QTest::addColumn<QStringList>("replaced");
+        const QStringList everyText{"Koala head", "Koala foot", "Koala body", "Koala note", "Koala cell"};
         QTest::newRow("header, footer, footnote, table")
-            << QString() << int(filetype::Rtf) << "Wombat"
-            << QStringList{"Koala head", "Koala foot", "Koala body", "Koala note", "Koala cell"};
+            << QString() << false << int(filetype::Rtf) << "Wombat" << everyText;
+        QTest::newRow("header, footer, footnote, table, and a comment")
+            << QString() << true << int(filetype::Rtf) << "Wombat" << everyText + QStringList{"Koala remarked"};
         QTest::newRow("a text box")
-            << QStringLiteral(TESSAVIEW_CORPUS "/docx/text-box.docx") << int(filetype::Docx) << "Datum"
+            << QStringLiteral(TESSAVIEW_CORPUS "/docx/text-box.docx") << false << int(filetype::Docx) << "Datum"
             << QStringList{"Koala plane"};
     }
 
     void replaceReachesEveryTextOfADocument()
     {
         QFETCH(QString, input);
+        QFETCH(bool, comment);
         QFETCH(int, type);
         QFETCH(QString, find);
         QFETCH(QStringList, replaced);
-        const QString folder = QStringLiteral("every-") + QString::number(type);
+        const QString folder = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
         if (input.isEmpty())
             input = write(folder + "/in.rtf",
-                          rtfDocument("{\\header\\pard Wombat head\\par}{\\footer\\pard Wombat foot\\par}"
-                                      "Wombat body{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Wombat note}\\par"
-                                      "\\trowd\\cellx4000\\pard\\intbl Wombat cell\\cell\\row\\pard End\\par"));
+                          rtfDocument(QByteArray(comment ? "{\\*\\atrfstart 1}Wombat remarked{\\*\\atrfend 1}{\\*\\atnid A}"
+                                                           "{\\*\\atnauthor Ann}\\chatn{\\*\\annotation{\\*\\atnref 1}"
+                                                           "\\pard\\plain A remark}\\par "
+                                                         : "")
+                                      + "{\\header\\pard Wombat head\\par}{\\footer\\pard Wombat foot\\par}"
+                                        "Wombat body{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Wombat note}\\par"
+                                        "\\trowd\\cellx4000\\pard\\intbl Wombat cell\\cell\\row\\pard End\\par"));
         const QString out = path(folder + "/out/replaced.rtf");
         QVERIFY(QDir().mkpath(path(folder + "/out")));
         clsConversionOptions item = specialItem(56, input, out, filetype::Rtf);
@@ -441,6 +450,10 @@ private slots:
         for (const QString& words : replaced)
             QVERIFY2(text.contains(words), qPrintable(words + " is not in: " + text));
         QVERIFY2(!text.contains(find), qPrintable(text));
+        if (comment) {
+            const QByteArray rtf = testutil::readFile(out);
+            QVERIFY2(rtf.contains("A remark"), "the comment is not in the output");
+        }
     }
 
     void replaceInDocument_data()
