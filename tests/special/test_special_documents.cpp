@@ -472,6 +472,13 @@ private slots:
             << true << ";" << QStringLiteral("\u00A913\u00A9\u00A910\u00A9") << QByteArray("one;two\\par")
             << QStringList{"one", "two"};
         QTest::newRow("no match") << true << "zzz" << "x" << QByteArray("abc\\par") << QStringList{"abc"};
+        // A comment's anchor before the place takes a place of its own in
+        // the office, which the text does not show.
+        QTest::newRow("over a line end, after a comment")
+            << true << QStringLiteral("one\u00A913\u00A9\u00A910\u00A9two") << "X"
+            << QByteArray("{\\*\\atrfstart 1}Noted{\\*\\atrfend 1}{\\*\\atnid A}{\\*\\atnauthor Ann}\\chatn"
+                          "{\\*\\annotation{\\*\\atnref 1}\\pard\\plain A remark} one\\par two three\\par")
+            << QStringList{"Noted X three"};
     }
 
     void replaceInDocument()
