@@ -31,7 +31,7 @@ using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
-// A place found: `length` characters from `at` in the paragraph's text.
+// A place of the find text: `at` characters into the paragraph's text.
 struct Place
 {
     Reference<css::text::XTextRange> paragraph;
