@@ -129,12 +129,26 @@ bool copyTree(const QString& source, const QString& destination, bool overwrite)
 
 void CreateFolderPath(const QString& folder)
 {
+    MakeMissingFolders(folder);
+}
+
+QStringList MakeMissingFolders(const QString& folder)
+{
+    QStringList made;
     if (folder.isEmpty())
-        return;
+        return made;
     const QString parent = GetParentFolderName(folder);
     if (!parent.isEmpty() && !FolderExists(parent))
-        CreateFolderPath(parent);
-    ::mkdir(QFile::encodeName(folder).constData(), 0777);
+        made = MakeMissingFolders(parent);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+        made.prepend(folder);
+    return made;
+}
+
+void RemoveEmptyFolders(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        ::rmdir(QFile::encodeName(folder).constData());
 }
 
 bool FolderExists(const QString& path)

@@ -3,11 +3,18 @@
 // into a folder, path macros and the checks that decide whether a folder
 // may receive output. Paths use "/"; the root is "/".
 #include <QString>
+#include <QStringList>
 
 // Creates the folder and every missing parent, from the root down. A
 // folder that cannot be created is passed over silently; callers test the
 // result with FolderExists.
 void CreateFolderPath(const QString& folder);
+// The same, giving the folders this call made (not those another made
+// meanwhile), the deepest first.
+QStringList MakeMissingFolders(const QString& folder);
+// Removes each of `folders` that is empty, in their order (the deepest
+// first, as MakeMissingFolders gives them); one that holds anything stays.
+void RemoveEmptyFolders(const QStringList& folders);
 
 // True when the path names an existing folder (symbolic links followed).
 bool FolderExists(const QString& path);

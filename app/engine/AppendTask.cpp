@@ -128,6 +128,11 @@ struct AppendTaskRun::State
     AppendLock lock;
     OutputSnapshot snapshot;
     std::vector<FileState> states;
+    // The output's folders the task made, the deepest first, and whether
+    // they go again: a task stopped before the output was there leaves
+    // nothing of its own behind.
+    QStringList madeFolders;
+    bool dropMadeFolders = false;
 
     State(JobEngine& e, int r, clsConversionOptions& t, const clsConversionOptions& k, const QStringList& f,
           int firstFile, int logRow)
@@ -237,7 +242,11 @@ AppendTaskRun::~AppendTaskRun()
     if (d->gathering)
         EndTextFileAppends();
     d->snapshot.drop();
+    // The lock's file is beside the output, in the folder.
     d->lock.Release();
+    // Only empty ones: what another put in one keeps it.
+    if (d->dropMadeFolders && !FileExists(d->task.sTargetFile))
+        RemoveEmptyFolders(d->madeFolders);
 }
 
 bool AppendTaskRun::Begin()
@@ -247,7 +256,7 @@ bool AppendTaskRun::Begin()
     // The output's folder is made as the first file's append would make it.
     const QString folder = GetFolderPart(d->task.sTargetFile);
     if (!folder.isEmpty() && !FolderExists(folder))
-        CreateFolderPath(folder);
+        d->madeFolders = MakeMissingFolders(folder);
     bool waited = false;
     QString why;
     const AppendLock::Result taken =
@@ -325,6 +334,7 @@ int AppendTaskRun::End(int stoppedAt, int& resumeAt)
     if (d->first == 1 && (!anyInPlace || d->snapshot.restore())) {
         d->logTaskUndone();
         resumeAt = d->first;
+        d->dropMadeFolders = true;
     } else {
         resumeAt = d->logEachFile();
     }

@@ -13,7 +13,9 @@
 // task's last file does not leave the task half done without a word. What
 // was gathered is dropped; what was put in place is taken out again from a
 // second name the output was given when the task began, so the output is
-// as it was before the task; and one failed row of the log says so and
+// as it was before the task (an output that was not there is not, nor are
+// the folders the task made for it, as far as they are empty); and one
+// failed row of the log says so and
 // carries the task, so that the task run again (the failed items saved as
 // a job) adds each file once. The rows of files that failed meanwhile stay,
 // marked as notes: the task run again takes them too. Where the output

@@ -141,6 +141,11 @@ std::vector<Reference<css::text::XTextContent>> FindComments(const Reference<css
 
 } // namespace
 
+bool HasComments(const Reference<css::lang::XComponent>& model)
+{
+    return !FindComments(model, nullptr).empty();
+}
+
 bool HasFieldsBesideComments(const Reference<css::lang::XComponent>& model)
 {
     bool others = false;

@@ -43,6 +43,9 @@ css::uno::Reference<css::lang::XComponent> LoadTextModel(
 // Removes every comment of the document; returns how many there were.
 int RemoveComments(const css::uno::Reference<css::lang::XComponent>& model);
 
+// Whether the document has comments.
+bool HasComments(const css::uno::Reference<css::lang::XComponent>& model);
+
 // Whether the document has fields other than comments.
 bool HasFieldsBesideComments(const css::uno::Reference<css::lang::XComponent>& model);
 

@@ -136,9 +136,12 @@ public:
     // cells. Returns how many paragraphs went.
     virtual int RemoveBlankParagraphs(const Progress& progress = {}) = 0;
     // Replaces every occurrence of `find`, plain text within a paragraph
-    // (no line end), in the document's text and tables; each line end of
-    // `replacement` ends a paragraph, as with setSelectedText. A
-    // replacement is never searched again. Returns how many were replaced.
+    // (no line end), in every text of the document (its paragraphs and
+    // tables, headers and footers, notes, frames and text boxes), never in
+    // the text a field shows; each line end of `replacement` ends a
+    // paragraph, as with setSelectedText. A replacement is never searched
+    // again, and the document keeps its comments. Returns how many were
+    // replaced.
     virtual int ReplaceText(const QString& find, const QString& replacement, bool caseSensitive,
                             const Progress& progress = {}) = 0;
 

@@ -119,6 +119,16 @@ Reference<css::text::XTextContent> ParagraphAt(const Reference<css::text::XTextR
     return Reference<css::text::XTextContent>(paragraphs->nextElement(), UNO_QUERY_THROW);
 }
 
+// The whole paragraph of the cursor, as the text's enumeration gives it.
+Reference<css::text::XTextContent> WholeParagraphAt(const Reference<css::text::XTextCursor>& cursor)
+{
+    const Reference<css::text::XTextCursor> whole = cursor->getText()->createTextCursorByRange(cursor->getStart());
+    const Reference<css::text::XParagraphCursor> paragraph(whole, UNO_QUERY_THROW);
+    paragraph->gotoStartOfParagraph(false);
+    paragraph->gotoEndOfParagraph(true);
+    return ParagraphAt(Range(whole));
+}
+
 void InsertBookmark(const Reference<css::lang::XComponent>& model, const Reference<css::text::XTextCursor>& at,
                     const QString& name)
 {
@@ -160,11 +170,35 @@ rtl::OUString FreeName(const Reference<css::container::XNameAccess>& names, cons
     return toOUString(free);
 }
 
-Reference<css::container::XNameAccess> PageStyles(const Reference<css::lang::XComponent>& model)
+Reference<css::container::XNameAccess> Styles(const Reference<css::lang::XComponent>& model, const char* family)
 {
     return Reference<css::container::XNameAccess>(
-        Reference<css::style::XStyleFamiliesSupplier>(model, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
+        Reference<css::style::XStyleFamiliesSupplier>(model, UNO_QUERY_THROW)
+            ->getStyleFamilies()
+            ->getByName(rtl::OUString::createFromAscii(family)),
         UNO_QUERY_THROW);
+}
+
+// The styles of a document that go by names of their own while it is put
+// into another: where both have a style of a name, the office gives the
+// document's paragraphs the other's (a page style's size and margins, a
+// list style's numbers, and the list itself, which the document's list
+// would then continue). Each family with the prefix of the names the
+// office itself gives such styles.
+struct OwnStyleFamily
+{
+    const char* family;
+    const char* tag;
+    const char* prefix;
+};
+constexpr OwnStyleFamily kOwnStyleFamilies[] = {
+    {"PageStyles", "page", "Converted"},   // the page styles of sections
+    {"NumberingStyles", "list", "WWNum"},  // the lists of documents the office imported
+};
+
+void SetStyleName(const Reference<css::container::XNameAccess>& styles, const QString& name, const rtl::OUString& to)
+{
+    Reference<css::container::XNamed>(styles->getByName(toOUString(name)), UNO_QUERY_THROW)->setName(to);
 }
 
 void Dispose(const Reference<css::uno::XInterface>& object)
@@ -245,30 +279,33 @@ TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& do
             piece->firstTableName = toQString(firstTable->getName());
             firstTable->setName(toOUString(piece->firstMark));
         }
-        // Its own page styles (those of its sections) go by names of their
-        // own: the office gives a page style the settings of one of the
-        // same name in the document it goes into.
-        const Reference<css::container::XNameAccess> pageStyles = PageStyles(model);
-        const auto styleNames = pageStyles->getElementNames();
-        for (const rtl::OUString& name : styleNames) {
-            const Reference<css::style::XStyle> style(pageStyles->getByName(name), UNO_QUERY_THROW);
-            if (!style->isUserDefined())
-                continue;
-            const QString unique = QStringLiteral("tessaview-page-%1-%2").arg(id).arg(piece->pageStyles.size());
-            Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->setName(toOUString(unique));
-            piece->pageStyles.emplace_back(unique, toQString(name));
+        // Its own styles go by names of their own.
+        for (const OwnStyleFamily& family : kOwnStyleFamilies) {
+            const Reference<css::container::XNameAccess> styles = Styles(model, family.family);
+            const auto styleNames = styles->getElementNames();
+            for (const rtl::OUString& name : styleNames) {
+                const Reference<css::style::XStyle> style(styles->getByName(name), UNO_QUERY_THROW);
+                if (!style->isUserDefined())
+                    continue;
+                const QString unique = QStringLiteral("tessaview-%1-%2-%3")
+                                           .arg(QLatin1String(family.tag), id)
+                                           .arg(piece->ownStyles.size());
+                SetStyleName(styles, toQString(name), toOUString(unique));
+                piece->ownStyles.push_back({family.family, family.prefix, unique, toQString(name)});
+            }
         }
         // The frame before, when the text starts with a paragraph: a table
         // it starts with stays apart from the paragraph it goes into
         // anyway.
         Reference<css::text::XTextContent> beforeParagraph;
         if (!firstTable.is()) {
+            // The frame holds the mark: one at the start of the first
+            // paragraph itself is lost in the insert when a comment's words
+            // start there too.
             const Reference<css::text::XTextCursor> before = NewFirstParagraph(model, false);
             beforeParagraph = ParagraphAt(Range(before));
             MakePlain(before);
-            const Reference<css::text::XTextCursor> first = text->createTextCursorByRange(Range(before));
-            first->goRight(1, false);
-            InsertBookmark(model, first, piece->firstMark);
+            InsertBookmark(model, before, piece->firstMark);
         }
         // The frame after, when the text ends with a paragraph; after a
         // table that ends it, the rest of the paragraph it goes into
@@ -279,7 +316,11 @@ TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& do
             const Reference<css::text::XTextCursor> after = text->createTextCursor();
             after->gotoEnd(false);
             if (!Reference<XPropertySet>(after, UNO_QUERY_THROW)->getPropertyValue("TextTable").hasValue()) {
-                text->insertControlCharacter(Range(after), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+                // A paragraph of its own after the last, not one split off
+                // its end: that would take what is anchored there (a text
+                // box at the end of an empty paragraph) along.
+                text->insertControlCharacter(Range(after), css::text::ControlCharacter::APPEND_PARAGRAPH, false);
+                after->gotoEnd(false);
                 afterParagraph = ParagraphAt(Range(after));
                 MakePlain(after);
                 InsertBookmark(model, after, piece->endMark);
@@ -292,9 +333,8 @@ TextControlData CopyWholeDocument(UnoTextControl::Private& p, OfficeDocument& do
             ->storeToURL(FileUrlOf(piece->document->file()), toSequence(OwnFormat()));
 
         // The document as it was.
-        for (const auto& [unique, name] : piece->pageStyles)
-            Reference<css::container::XNamed>(pageStyles->getByName(toOUString(unique)), UNO_QUERY_THROW)
-                ->setName(toOUString(name));
+        for (const TextControlData::Private::OwnStyle& style : piece->ownStyles)
+            SetStyleName(Styles(model, style.family), style.unique, toOUString(style.name));
         if (firstTable.is()) {
             firstTable->setName(toOUString(piece->firstTableName));
         } else {
@@ -325,10 +365,13 @@ int InsertWholeDocument(UnoTextControl::Private& p, OfficeDocument& doc, const T
         rest->gotoEnd(true);
         const int restLength = static_cast<int>(rest->getString().getLength());
 
-        // An empty paragraph of its own where the caret stands.
+        // An empty paragraph of its own where the caret stands: the
+        // caret's own when it is empty and holds nothing (an object
+        // anchored there would go with it), else a new one.
         Reference<css::text::XParagraphCursor> paragraph(cursor, UNO_QUERY_THROW);
-        if (!paragraph->isStartOfParagraph())
-            text->insertControlCharacter(Range(cursor), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        if (!paragraph->isStartOfParagraph()
+            || (paragraph->isEndOfParagraph() && !HoldsNothingButText(WholeParagraphAt(cursor))))
+            EndParagraphAt(text, cursor);
         int splitBefore = 0;
         if (!paragraph->isEndOfParagraph()) {
             text->insertControlCharacter(Range(cursor), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
@@ -366,21 +409,23 @@ int InsertWholeDocument(UnoTextControl::Private& p, OfficeDocument& doc, const T
         }
         Reference<XPropertySet> first;
         if (data.d->firstTableName.isNull()) {
+            // The paragraph after the frame that holds the mark.
             const Reference<css::text::XTextContent> firstMark = Bookmark(model, data.d->firstMark);
-            const Reference<css::text::XTextRange> firstAt = firstMark->getAnchor();
-            first.set(text->createTextCursorByRange(firstAt), UNO_QUERY_THROW);
+            const Reference<css::text::XTextCursor> firstAt = text->createTextCursorByRange(firstMark->getAnchor());
             Dispose(firstMark);
+            if (!Reference<css::text::XParagraphCursor>(firstAt, UNO_QUERY_THROW)->gotoNextParagraph(false))
+                throw css::uno::RuntimeException("The office did not put the document in whole.");
+            first.set(firstAt, UNO_QUERY_THROW);
         } else {
             first.set(Named(Tables(model), data.d->firstMark), UNO_QUERY_THROW);
             Reference<css::container::XNamed>(first, UNO_QUERY_THROW)
                 ->setName(FreeName(Tables(model), data.d->firstTableName, QStringLiteral("Table")));
         }
 
-        const Reference<css::container::XNameAccess> pageStyles = PageStyles(model);
-        for (const auto& [unique, name] : data.d->pageStyles) {
-            if (pageStyles->hasByName(toOUString(unique)))
-                Reference<css::container::XNamed>(pageStyles->getByName(toOUString(unique)), UNO_QUERY_THROW)
-                    ->setName(FreeName(pageStyles, name, QStringLiteral("Converted")));
+        for (const TextControlData::Private::OwnStyle& style : data.d->ownStyles) {
+            const Reference<css::container::XNameAccess> styles = Styles(model, style.family);
+            if (styles->hasByName(toOUString(style.unique)))
+                SetStyleName(styles, style.unique, FreeName(styles, style.name, QLatin1String(style.prefix)));
         }
 
         // The frames go first: a paragraph taken out before a table

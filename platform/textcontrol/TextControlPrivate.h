@@ -20,8 +20,8 @@ struct TextControlData::Private
     css::uno::Reference<css::datatransfer::XTransferable> transferable;
     // or a whole document: a copy in the office's own format, in a folder
     // of our own that goes with the data. When it starts with a paragraph,
-    // an empty paragraph is put before it, and its first paragraph starts
-    // with the bookmark firstMark; a table it starts with goes by that name
+    // an empty paragraph that holds the bookmark firstMark is put before
+    // it; a table it starts with goes by that name
     // instead, and its own name (firstTableName, null when it starts with a
     // paragraph) is given back once it is in. When it ends with a
     // paragraph, an empty paragraph holding the bookmark endMark follows
@@ -30,9 +30,16 @@ struct TextControlData::Private
     QString firstMark;
     QString endMark;
     QString firstTableName;
-    // Its own page styles go by names of their own too: {that name, its
-    // name}, given back as far as the other document has no style of it.
-    std::vector<std::pair<QString, QString>> pageStyles;
+    // Its own page and list styles go by names of their own too, given
+    // back as far as the other document has no style of that name.
+    struct OwnStyle
+    {
+        const char* family; // "PageStyles", "NumberingStyles"
+        const char* prefix; // of the names the office gives such styles
+        QString unique;     // the name it goes by
+        QString name;       // its name
+    };
+    std::vector<OwnStyle> ownStyles;
 };
 
 // One field of the current document as the field calls list it.
@@ -260,6 +267,17 @@ css::uno::Reference<css::text::XText> MainText(const css::uno::Reference<css::la
 void NewParagraphBeside(const css::uno::Reference<css::lang::XComponent>& model,
                         const css::uno::Reference<css::text::XTextTable>& table, bool after);
 
+// Whether a paragraph (as the text's enumeration gives it, whole) holds
+// text alone: no field, picture, frame or footnote among its portions and
+// nothing anchored to it.
+bool HoldsNothingButText(const css::uno::Reference<css::uno::XInterface>& paragraph);
+
+// Ends the paragraph at the cursor, which then stands at the start of the
+// next one. At the end of a paragraph a new paragraph follows it: one split
+// off its end would take along what is anchored there.
+void EndParagraphAt(const css::uno::Reference<css::text::XText>& text,
+                    const css::uno::Reference<css::text::XTextCursor>& cursor);
+
 // The lines of `value`, split at each line end (LF, CR LF or CR).
 QStringList TextLines(const QString& value);
 
@@ -268,6 +286,13 @@ QStringList TextLines(const QString& value);
 // that adds.
 int InsertLines(const css::uno::Reference<css::text::XText>& text,
                 const css::uno::Reference<css::text::XTextCursor>& cursor, const QString& value);
+
+// Moves `cursor` on until at least `count` characters of the text (as
+// getString reads it) lie between `origin` and its end; with `expand` its
+// range grows, else it moves as a caret. False when the end of the text
+// came first.
+bool MoveOverText(const css::uno::Reference<css::text::XTextCursor>& cursor,
+                  const css::uno::Reference<css::text::XTextRange>& origin, int count, bool expand);
 
 // A whole document as data (TextControlData), and such data put in at a
 // caret as paragraphs of its own (TextControlDocuments.cpp).

@@ -6,7 +6,6 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
-#include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -23,6 +22,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using css::uno::Any;
 using css::uno::Reference;
@@ -62,8 +63,7 @@ int InsertPageBreak(const Reference<css::text::XText>& text, const Reference<css
     int added = 0;
     Reference<css::text::XParagraphCursor> paragraph(cursor, UNO_QUERY_THROW);
     if (!paragraph->isStartOfParagraph()) {
-        text->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
-                                     css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        EndParagraphAt(text, cursor);
         added = 1;
     }
     Reference<css::beans::XPropertySet>(cursor, UNO_QUERY_THROW)
@@ -124,18 +124,13 @@ bool IsWhiteSpace(const QString& text)
 }
 
 // A paragraph that holds only white space and nothing else that would go
-// with it: no field, picture, frame or footnote among its portions, none
-// anchored to it, and no page break or page style of its own.
+// with it (HoldsNothingButText), and no page break or page style of its own.
 bool IsBlankParagraph(const Reference<css::uno::XInterface>& element)
 {
     Reference<css::lang::XServiceInfo> info(element, UNO_QUERY);
     if (!info.is() || !info->supportsService(rtl::OUString("com.sun.star.text.Paragraph")))
         return false;   // a table
     if (!IsWhiteSpace(toQString(Reference<css::text::XTextRange>(element, UNO_QUERY_THROW)->getString())))
-        return false;
-    Reference<css::container::XContentEnumerationAccess> anchored(element, UNO_QUERY);
-    if (anchored.is()
-        && anchored->createContentEnumeration(rtl::OUString("com.sun.star.text.TextContent"))->hasMoreElements())
         return false;
     Reference<css::beans::XPropertySet> properties(element, UNO_QUERY_THROW);
     css::style::BreakType breakType = css::style::BreakType_NONE;
@@ -144,8 +139,19 @@ bool IsBlankParagraph(const Reference<css::uno::XInterface>& element)
     properties->getPropertyValue(rtl::OUString("PageDescName")) >>= pageStyle;
     if (breakType != css::style::BreakType_NONE || !pageStyle.isEmpty())
         return false;
+    return HoldsNothingButText(element);
+}
+
+} // namespace
+
+bool HoldsNothingButText(const Reference<css::uno::XInterface>& paragraph)
+{
+    Reference<css::container::XContentEnumerationAccess> anchored(paragraph, UNO_QUERY);
+    if (anchored.is()
+        && anchored->createContentEnumeration(rtl::OUString("com.sun.star.text.TextContent"))->hasMoreElements())
+        return false;
     const Reference<css::container::XEnumeration> portions =
-        Reference<css::container::XEnumerationAccess>(element, UNO_QUERY_THROW)->createEnumeration();
+        Reference<css::container::XEnumerationAccess>(paragraph, UNO_QUERY_THROW)->createEnumeration();
     while (portions->hasMoreElements()) {
         rtl::OUString type;
         Reference<css::beans::XPropertySet>(portions->nextElement(), UNO_QUERY_THROW)
@@ -156,7 +162,14 @@ bool IsBlankParagraph(const Reference<css::uno::XInterface>& element)
     return true;
 }
 
-} // namespace
+void EndParagraphAt(const Reference<css::text::XText>& text, const Reference<css::text::XTextCursor>& cursor)
+{
+    const bool atEnd = Reference<css::text::XParagraphCursor>(cursor, UNO_QUERY_THROW)->isEndOfParagraph();
+    text->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
+                                 atEnd ? css::text::ControlCharacter::APPEND_PARAGRAPH
+                                       : css::text::ControlCharacter::PARAGRAPH_BREAK,
+                                 false);
+}
 
 MainTextStart FindMainTextStart(const Reference<css::lang::XComponent>& model)
 {
@@ -175,10 +188,47 @@ MainTextStart FindMainTextStart(const Reference<css::lang::XComponent>& model)
     return start;
 }
 
+namespace {
+
+// The paragraph right before or after `table` in the main text; null when
+// there is none.
+Reference<css::beans::XPropertySet> ParagraphBeside(const Reference<css::lang::XComponent>& model,
+                                                    const Reference<css::text::XTextTable>& table, bool after)
+{
+    const Reference<css::container::XEnumeration> elements =
+        Reference<css::container::XEnumerationAccess>(MainText(model), UNO_QUERY_THROW)->createEnumeration();
+    Reference<css::uno::XInterface> previous;
+    bool tableSeen = false;
+    while (elements->hasMoreElements()) {
+        const Reference<css::uno::XInterface> element(elements->nextElement(), UNO_QUERY);
+        if (tableSeen)
+            return Reference<css::beans::XPropertySet>(element, UNO_QUERY);
+        if (element == table) {
+            if (!after)
+                return Reference<css::beans::XPropertySet>(previous, UNO_QUERY);
+            tableSeen = true;
+        }
+        previous = element;
+    }
+    return {};
+}
+
+bool Usable(const Reference<css::beans::XPropertySet>& paragraph)
+{
+    try {
+        paragraph->getPropertyValue(rtl::OUString("ParaStyleName"));
+        return true;
+    } catch (const css::uno::RuntimeException&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void NewParagraphBeside(const Reference<css::lang::XComponent>& model, const Reference<css::text::XTextTable>& table,
                         bool after)
 {
-    const Reference<css::text::XTextContent> paragraph(
+    Reference<css::text::XTextContent> paragraph(
         Reference<css::lang::XMultiServiceFactory>(model, UNO_QUERY_THROW)
             ->createInstance(rtl::OUString("com.sun.star.text.Paragraph")),
         UNO_QUERY_THROW);
@@ -193,6 +243,25 @@ void NewParagraphBeside(const Reference<css::lang::XComponent>& model, const Ref
     else
         text->insertTextContentBefore(paragraph, beside);
 #pragma GCC diagnostic pop
+    // The object handed in stays the office's object of the new paragraph
+    // for as long as it lives, and every call on it fails ("disposed or
+    // invalid"). Letting go of it reaches the office on a thread of the
+    // office's own, in its own time (later still on a busy machine), and
+    // until then the office gives that object out for the paragraph to
+    // whoever walks through the text. So the paragraph is looked up until
+    // the office gives out an object of its own for it.
+    paragraph.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const Reference<css::beans::XPropertySet> added = ParagraphBeside(model, table, after);
+        if (!added.is())
+            throw css::uno::RuntimeException("The office did not put a paragraph beside the table.");
+        if (Usable(added))
+            return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw css::uno::RuntimeException("The office kept the paragraph beside the table out of reach.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 namespace {
@@ -215,6 +284,27 @@ Reference<css::text::XTextCursor> MainTextStartCursor(const Reference<css::lang:
 
 } // namespace
 
+// Moves `cursor` on until at least `count` characters of the text lie
+// between `origin` and its end (with `expand` its range grows, else it
+// moves as a caret); false when the end of the text came first. The
+// office's moves count places, not characters of the text: the anchor of
+// a comment takes a place that the text does not show, and a field one
+// place however long its text. So what lies behind the cursor is read
+// after each move, and the rest moved again.
+bool MoveOverText(const Reference<css::text::XTextCursor>& cursor, const Reference<css::text::XTextRange>& origin,
+                  int count, bool expand)
+{
+    const Reference<css::text::XText> text = cursor->getText();
+    for (int behind = 0; behind < count;) {
+        if (!MoveRight(cursor, count - behind, expand))
+            return false;
+        const Reference<css::text::XTextCursor> span = text->createTextCursorByRange(origin);
+        span->gotoRange(cursor->getEnd(), true);
+        behind = static_cast<int>(span->getString().getLength());
+    }
+    return true;
+}
+
 Reference<css::text::XTextCursor> UnoTextControl::Private::rangeCursor(const Reference<css::lang::XComponent>& model,
                                                                     int start, int length, bool toEnd)
 {
@@ -223,11 +313,12 @@ Reference<css::text::XTextCursor> UnoTextControl::Private::rangeCursor(const Ref
         cursor->gotoEnd(false);
         return cursor;
     }
-    if (!MoveRight(cursor, start, false))
+    const Reference<css::text::XTextRange> origin = cursor->getStart();
+    if (!MoveOverText(cursor, origin, start, false))
         return cursor; // past the end: the caret stands at the end
     if (toEnd)
         cursor->gotoEnd(true);
-    else if (length > 0 && !MoveRight(cursor, length, true))
+    else if (length > 0 && !MoveOverText(cursor, cursor->getStart(), length, true))
         cursor->gotoEnd(true);
     return cursor;
 }
@@ -355,8 +446,9 @@ QString UnoTextControl::SelectedText() const
 void UnoTextControl::setSelectedText(const QString& value)
 {
     OfficeDocument& doc = d->document();
-    if (d->selStart < 0)
-        d->selStart = SelectionStart();
+    // A caret at the end (-1) is put at the end of the text itself, not at
+    // a count of its characters, and stays there after what is put in.
+    const bool atEnd = d->selStart < 0;
     int added = 0;
     d->run(doc, QStringLiteral("changing the selection"), [&](const Reference<css::lang::XComponent>& model) {
         Reference<css::text::XTextCursor> cursor = d->selectionCursor(model);
@@ -365,7 +457,8 @@ void UnoTextControl::setSelectedText(const QString& value)
         added = InsertLines(cursor->getText(), cursor, value);
     });
     // The caret follows what was put in, as after typing.
-    d->selStart += added;
+    if (!atEnd)
+        d->selStart += added;
     d->selLength = 0;
     d->documentChanged();
 }
@@ -474,49 +567,4 @@ int UnoTextControl::RemoveBlankParagraphs(const Progress& progress)
         d->documentChanged();
     }
     return removed;
-}
-
-int UnoTextControl::ReplaceText(const QString& find, const QString& replacement, bool caseSensitive,
-                             const Progress& progress)
-{
-    OfficeDocument* doc = d->openDocument();
-    if (!doc || find.isEmpty())
-        return 0;
-    Reference<css::container::XIndexAccess> found;
-    d->run(*doc, QStringLiteral("searching the text"), [&](const Reference<css::lang::XComponent>& model) {
-        Reference<css::util::XReplaceable> replaceable(model, UNO_QUERY_THROW);
-        Reference<css::util::XSearchDescriptor> search = replaceable->createSearchDescriptor();
-        search->setSearchString(toOUString(find));
-        Reference<css::beans::XPropertySet> options(search, UNO_QUERY_THROW);
-        options->setPropertyValue(rtl::OUString("SearchCaseSensitive"), Any(caseSensitive));
-        options->setPropertyValue(rtl::OUString("SearchRegularExpression"), Any(false));
-        options->setPropertyValue(rtl::OUString("SearchWords"), Any(false));
-        options->setPropertyValue(rtl::OUString("SearchSimilarity"), Any(false));
-        // From the end, as a scan that replaces the last place first:
-        // of two overlapping places, the later one is taken.
-        options->setPropertyValue(rtl::OUString("SearchBackwards"), Any(true));
-        found = replaceable->findAll(search);
-    }, OfficeView::Needed); // the office finds nothing in a document it has not laid out
-    const int total = found.is() ? int(found->getCount()) : 0;
-    // Every place was found before the first replacement, so no
-    // replacement is searched again; from the last on, each leaves the
-    // places before it where they were.
-    for (int i = total - 1; i >= 0; --i) {
-        d->run(*doc, QStringLiteral("replacing a piece of text"), [&](const Reference<css::lang::XComponent>&) {
-            Reference<css::text::XTextRange> range(found->getByIndex(i), UNO_QUERY_THROW);
-            Reference<css::text::XText> text = range->getText();
-            Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
-            cursor->setString(rtl::OUString());
-            cursor->collapseToEnd();
-            InsertLines(text, cursor, replacement);
-        });
-        if (progress && (total - i) % 20 == 0)
-            progress(total - i, total);
-    }
-    if (total > 0) {
-        d->selStart = 0;
-        d->selLength = 0;
-        d->documentChanged();
-    }
-    return total;
 }

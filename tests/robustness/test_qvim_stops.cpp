@@ -255,6 +255,34 @@ private slots:
         QCOMPARE(user.entries("out"), QStringList{"all.txt"});
     }
 
+    // A task stopped before its output was written leaves no output, and
+    // no folder of those it made for it; the folder above, which was there,
+    // stays with what it holds. (The text files of a task are gathered
+    // beside the output and put in place at the task's end.)
+    void aStopBeforeTheFirstWriteLeavesNoFolderItMade()
+    {
+        QvimUser user;
+        for (int i = 0; i < 30000; ++i)
+            user.write(QStringLiteral("in/f%1.txt").arg(i, 5, 10, QChar(u'0')), "line of file " + QByteArray::number(i) + '\n');
+        user.write("out/keep.txt", "kept\n");
+        const QString output = user.path("out/new/deeper/all.txt");
+        const QString input = user.path("in/*.txt");
+        user.write("append.krj", specialtest::specialTaskLine(1, 50, QString(), input, output, 1, QStringLiteral("TXT"))
+                                     + specialtest::jobEndLine());
+
+        const int status = stoppedRun(user, {"/J", user.path("append.krj"), "/L", user.path("run.log"), "/P"}, [&] {
+            return largestHiddenFileBeside(user.path("out/new/deeper"), QStringLiteral("all.txt")) > 0;
+        });
+
+        QCOMPARE(status, 128 + SIGTERM);
+        QCOMPARE(user.entries("out"), QStringList{"keep.txt"});
+        QCOMPARE(testutil::readFile(user.path("out/keep.txt")), QByteArray("kept\n"));
+        QCOMPARE(stoppedrun::itemLines(user.path("run.log"), kSignalLine),
+                 QStringList{QStringLiteral("Job # 1  The run was stopped before this append task was complete; its "
+                                            "output was left as it was before the task: %1 - %2")
+                                 .arg(output, input)});
+    }
+
     // A stop in the middle of a search and replace of a big text ends it
     // there: the earlier output, or the input edited in place, is as it was,
     // nothing of the search is left beside it, and the item says so.

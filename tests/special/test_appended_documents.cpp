@@ -1,12 +1,15 @@
 // Documents appended whole against the installed LibreOffice: what a
 // document begins with (a table, a nested table, a list, a heading, a page
 // break), its page and section breaks, the comments of the output and of
-// the input, and an output that ends with a list. Each output is read back
-// by readers of the test's own: the DOCX's XML through python's zipfile
-// (paragraphs, tables, lists, breaks, sections, comments), and a PDF that
-// an office process of the test's own makes of it, through pdfinfo (pages
-// and their orientation) and pdftotext (each page's text, list numbers
-// included). One job engine, and so one office engine, serves every case.
+// the input, an output that ends with a list, the page break after an
+// output's last paragraph whatever comments it holds, lists numbered and
+// bulleted as in the document on its own, and a wildcard task of three
+// files. Each output is read back by readers of the test's own: the DOCX's
+// XML through python's zipfile (paragraphs, tables, lists, breaks,
+// sections, comments), and a PDF that an office process of the test's own
+// makes of it, through pdfinfo (pages and their orientation) and pdftotext
+// (each page's text, list numbers and bullets included, and where a word
+// stands). One job engine, and so one office engine, serves every case.
 #include "ProcessWatch.h"
 #include "SpecialDocumentsTest.h"
 #include "SpecialTestSupport.h"
@@ -14,6 +17,7 @@
 #include "core/FileTypes.h"
 #include "core/clsConversionOptions.h"
 #include "engine/SpecialProcess.h"
+#include "engine/TaskRunners.h"
 #include "engine/TextControlRoute.h"
 #include "office/OfficeEngine.h"
 
@@ -52,10 +56,13 @@ const QByteArray kListItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"
 const QByteArray kPortraitA4 = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
 const QByteArray kLandscapeA4 = "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>";
 
-// A DOCX of `body` on A4 pages, with a numbered list (numId 1: "1.", "2.",
-// ...) and comments (word/comments.xml) when given.
-QByteArray docx(const QByteArray& body, const QByteArray& comments = {})
+// A DOCX of `body` on A4 pages, with a list (numId 1: numbered "1.",
+// "2.", ..., or with `bullets` round bullets, each item indented half an
+// inch) and comments (word/comments.xml) when given.
+QByteArray docx(const QByteArray& body, const QByteArray& comments = {}, bool bullets = false)
 {
+    const QByteArray format = bullets ? "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\xE2\x80\xA2\"/>"
+                                      : "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/>";
     QByteArray relationships =
         "<Relationship Id=\"rIdNumbering\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering\" "
@@ -65,7 +72,7 @@ QByteArray docx(const QByteArray& body, const QByteArray& comments = {})
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
          "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
          "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
-         "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/><w:lvlJc w:val=\"left\"/>"
+         + format + "<w:lvlJc w:val=\"left\"/>"
          "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>"}};
     if (!comments.isEmpty()) {
@@ -88,6 +95,16 @@ QByteArray commentedParagraph(const QByteArray& text, int id)
            + n + "\"/><w:r><w:commentReference w:id=\"" + n + "\"/></w:r></w:p>";
 }
 
+// A list item of `text` and `commented`, whose second part carries the
+// comment number `id`.
+QByteArray commentedListEnd(const QByteArray& text, const QByteArray& commented, int id)
+{
+    const QByteArray n = QByteArray::number(id);
+    return "<w:p><w:pPr>" + kListItem + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r><w:commentRangeStart w:id=\"" + n
+           + "\"/><w:r><w:t>" + commented + "</w:t></w:r><w:commentRangeEnd w:id=\"" + n
+           + "\"/><w:r><w:commentReference w:id=\"" + n + "\"/></w:r></w:p>";
+}
+
 QByteArray comment(const QByteArray& remark, int id)
 {
     return "<w:comment w:id=\"" + QByteArray::number(id)
@@ -95,7 +112,18 @@ QByteArray comment(const QByteArray& remark, int id)
            + "</w:t></w:r></w:p></w:comment>";
 }
 
-// The inputs and outputs the cases start from, by name.
+// A document with two comments that ends with a list item whose last word
+// carries the second: "<p> line", "COMMENTED-RANGE-<p>" (the first
+// comment's words), "1. <p>-LIST-1", "2. <p>-LIST-LAST".
+QByteArray commentedList(const QByteArray& p)
+{
+    return docx(paragraph(p + " line") + commentedParagraph("COMMENTED-RANGE-" + p, 0) + paragraph(p + "-LIST-1", kListItem)
+                    + commentedListEnd(p + "-LIST-", "LAST", 1),
+                comment(p + " remark", 0) + comment(p + " last remark", 1));
+}
+
+// The inputs and outputs the cases start from, by name; empty for a name
+// of none.
 QByteArray fixture(const QString& name)
 {
     if (name == QLatin1String("table-first.rtf"))
@@ -128,6 +156,8 @@ QByteArray fixture(const QString& name)
         return "<html><body><h1>Big heading</h1><p>Body line</p></body></html>";
     if (name == QLatin1String("commented.docx"))
         return docx(paragraph("Plain start") + commentedParagraph("Input words", 0), comment("Input remark", 0));
+    if (name == QLatin1String("commented-first.docx"))
+        return docx(commentedParagraph("First words", 0) + paragraph("Plain end"), comment("Input remark", 0));
     if (name == QLatin1String("plain.docx"))
         return docx(paragraph("Plain one") + paragraph("Plain two"));
     // Outputs that are there before the append.
@@ -147,7 +177,25 @@ QByteArray fixture(const QString& name)
     if (name == QLatin1String("target-list.docx"))
         return docx(paragraph("Target line") + paragraph("Target item", kListItem)
                     + paragraph("Last target item", kListItem));
-    qFatal("no fixture %s", qPrintable(name));
+    // Lists of their own, each on numId 1 as the outputs' lists are.
+    if (name == QLatin1String("numbered.docx"))
+        return docx(paragraph("D-NUM-1", kListItem) + paragraph("D-NUM-2", kListItem));
+    if (name == QLatin1String("bulleted.docx"))
+        return docx(paragraph("D-BUL-1", kListItem) + paragraph("D-BUL-2", kListItem), {}, true);
+    // Outputs with two comments that end with a list item, whose last word
+    // carries the second comment.
+    if (name == QLatin1String("target-commented-list.docx"))
+        return commentedList("T");
+    if (name == QLatin1String("1-commented-list.docx"))
+        return commentedList("F1");
+    if (name == QLatin1String("2-commented-list.docx"))
+        return commentedList("F2");
+    if (name == QLatin1String("3-numbered.docx"))
+        return fixture(QStringLiteral("numbered.docx"));
+    if (name == QLatin1String("target-bulleted.docx"))
+        return docx(paragraph("Target line") + paragraph("T-BUL-1", kListItem) + paragraph("T-BUL-LAST", kListItem), {},
+                    true);
+    return QByteArray();
 }
 
 // What python's zipfile and XML reader find in a DOCX: one line per
@@ -232,9 +280,14 @@ QStringList docxLines(const QString& docx)
     return QString::fromUtf8(r.out).trimmed().split(u'\n');
 }
 
+// A bullet, and the bullet of the Symbol font as a DOCX writes it (Word's
+// own), which pdftotext gives as the character of its place in that font.
+constexpr QChar kBullet(0x2022);
+constexpr QChar kSymbolBullet(0xF0B7);
+
 // Each page of a PDF as "portrait: <text>" or "landscape: <text>", its
 // text's lines as pdftotext lays them out (the cells of a table row on one
-// line) joined by " / ", blank ones left out.
+// line) joined by " / ", blank ones left out, a bullet as one.
 QStringList pdfPages(const QString& pdf)
 {
     const QString count = pdfInfoField(pdfInfo(pdf).out, QStringLiteral("Pages"));
@@ -255,10 +308,24 @@ QStringList pdfPages(const QString& pdf)
         QStringList lines;
         for (const QString& line : texts.value(i).split(u'\n'))
             if (!line.trimmed().isEmpty())
-                lines << line.simplified();
+                lines << line.simplified().replace(kSymbolBullet, kBullet);
         pages << orientations[i] + QStringLiteral(": ") + lines.join(QStringLiteral(" / "));
     }
     return pages;
+}
+
+// The left edge of the first word `text` on any page of a PDF, in points
+// (-1 when there is none), as pdftotext -bbox gives it.
+double wordLeft(const QString& pdf, const QString& text)
+{
+    const ToolResult r = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto m = word.globalMatch(QString::fromUtf8(r.out)); m.hasNext();) {
+        const auto found = m.next();
+        if (found.captured(2) == text)
+            return found.captured(1).toDouble();
+    }
+    return -1;
 }
 
 } // namespace
@@ -288,14 +355,66 @@ class TestAppendedDocuments : public SpecialDocumentsTest
                                 : failed;
     }
 
+    // A folder name of the case's data tag.
+    static QString caseFolder()
+    {
+        return QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
+    }
+
+    // `document` as a PDF the test's own office makes of it, or what failed.
+    QString pdfOf(const QString& document, QString& failed)
+    {
+        const QString folder = QFileInfo(document).path() + QStringLiteral("/pdf");
+        failed = m_reader.convert({document}, QStringLiteral("pdf"), folder);
+        return QDir(folder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
+    }
+
     // The pages of `document` as a PDF the test's own office makes of it.
     QStringList pagesOf(const QString& document)
     {
-        const QString folder = QFileInfo(document).path() + QStringLiteral("/pdf");
-        const QString failed = m_reader.convert({document}, QStringLiteral("pdf"), folder);
+        QString failed;
+        const QString pdf = pdfOf(document, failed);
+        return failed.isEmpty() ? pdfPages(pdf) : QStringList{failed};
+    }
+
+    // What the readers find in the output `out` that differs from its
+    // paragraphs as the XML reader gives them (none given: not read) and
+    // its pages; empty when nothing does.
+    QString differences(const QString& out, const QStringList& paragraphs, const QStringList& pages)
+    {
+        QString found;
+        if (!paragraphs.isEmpty()) {
+            const QStringList read = docxLines(asDocx(out));
+            if (read != paragraphs)
+                found += "\n" + read.join(u'\n') + "\n-- expected --\n" + paragraphs.join(u'\n');
+        }
+        const QStringList read = pagesOf(out);
+        if (read != pages)
+            found += "\n" + read.join(u'\n') + "\n-- expected --\n" + pages.join(u'\n');
+        return found;
+    }
+
+    // Writes the document `name` into `path`: an RTF one without a
+    // fixture of its own is the DOCX of its name as the test's own office
+    // saves it. Empty, or what failed.
+    QString writeDocument(const QString& name, const QString& path)
+    {
+        if (const QByteArray bytes = fixture(name); !bytes.isEmpty()) {
+            m_dir.write(QDir(m_dir.folder()).relativeFilePath(path), bytes);
+            return QString();
+        }
+        if (!name.endsWith(QLatin1String(".rtf")))
+            return QStringLiteral("no fixture ") + name;
+        const QString made = QFileInfo(path).path() + QStringLiteral("/made");
+        const QString docx = m_dir.write(QDir(m_dir.folder()).relativeFilePath(made) + u'/'
+                                             + QFileInfo(name).completeBaseName() + QStringLiteral(".docx"),
+                                         fixture(QFileInfo(name).completeBaseName() + QStringLiteral(".docx")));
+        const QString failed = m_reader.convert({docx}, QStringLiteral("rtf"), made);
         if (!failed.isEmpty())
-            return {failed};
-        return pdfPages(QDir(folder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf")));
+            return failed;
+        if (!QFile::rename(QDir(made).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".rtf")), path))
+            return QStringLiteral("cannot put the RTF output in place: ") + path;
+        return QString();
     }
 
 private slots:
@@ -404,6 +523,11 @@ private slots:
             << QStringList{"0||Target line", "0||Target words", "0||Plain start", "0||Input words", portrait,
                            "comments|Target remark/Input remark"}
             << QStringList{"portrait: Target line / Target words / Plain start / Input words"};
+        QTest::newRow("an input that starts with a comment's words")
+            << "commented-first.docx" << "target-commented.docx" << ""
+            << QStringList{"0||Target line", "0||Target words", "0||First words", "0||Plain end", portrait,
+                           "comments|Target remark/Input remark"}
+            << QStringList{"portrait: Target line / Target words / First words / Plain end"};
         QTest::newRow("an input with a comment into a new output")
             << "commented.docx" << QString() << ""
             << QStringList{"0||Plain start", "0||Input words", portrait, "comments|Input remark"}
@@ -437,13 +561,14 @@ private slots:
         QFETCH(QString, options);
         QFETCH(QStringList, paragraphs);
         QFETCH(QStringList, pages);
-        const QString folder =
-            QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
+        const QString folder = caseFolder();
         const QString in = write(folder + "/in/" + input, fixture(input));
         const QString type = target.isEmpty() ? QStringLiteral("docx") : QFileInfo(target).suffix();
         const QString out = path(folder + "/out/all." + type);
-        if (!target.isEmpty())
-            write(folder + "/out/all." + type, fixture(target));
+        if (!target.isEmpty()) {
+            const QString failed = writeDocument(target, out);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
         m_h->form.cbPlacePathAtTopOfEachFile = options.contains(QLatin1String("path"));
         m_h->form.cbAddPageBrake = options.contains(QLatin1String("break"));
         clsConversionOptions item = specialItem(50, in, out, typeOf(out));
@@ -453,13 +578,183 @@ private slots:
         QCOMPARE(item.sErr, QStringLiteral("Successfully Processed."));
         paragraphs.replaceInStrings(QStringLiteral("{target}"), out).replaceInStrings(QStringLiteral("{input}"), in);
         pages.replaceInStrings(QStringLiteral("{target}"), out).replaceInStrings(QStringLiteral("{input}"), in);
-        if (!paragraphs.isEmpty()) {
-            const QStringList readParagraphs = docxLines(asDocx(out));
-            QVERIFY2(readParagraphs == paragraphs,
-                     qPrintable("\n" + readParagraphs.join(u'\n') + "\n-- expected --\n" + paragraphs.join(u'\n')));
+        const QString differ = differences(out, paragraphs, pages);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    }
+
+    // An output that holds comments and ends with a list item keeps its
+    // paragraphs letter for letter, and "Add a Page Break" puts the break
+    // after its last paragraph, however many comments it holds and where.
+    // The list a document brings is numbered as in the document on its
+    // own, from 1, whatever list the output ends with (both are numId 1 in
+    // their files), and a bulleted one keeps its bullets and its indent;
+    // into a DOCX output as into an RTF one. Read back as the cases above
+    // are, and each bulleted item's text stands its indent right of the
+    // page's first word in the PDF (pdftotext -bbox).
+    void theOutputsTextStaysAndListsAreTheirOwn_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QStringList>("indented"); // words that stand a list's indent right of the first
+
+        const QStringList head{"0||T line", "0||COMMENTED-RANGE-T", "0|L|T-LIST-1", "0|L|T-LIST-LAST"};
+        const QStringList tail{"section|portrait", "comments|T remark/T last remark"};
+        const QString page = QStringLiteral("portrait: T line / COMMENTED-RANGE-T / 1. T-LIST-1 / 2. T-LIST-LAST");
+        const QString bullet = QStringLiteral("\u2022 ");
+        for (const QString& type : {QStringLiteral("docx"), QStringLiteral("rtf")}) {
+            const QString target = QStringLiteral("target-commented-list.") + type;
+            QTest::newRow(qPrintable("a numbered list, " + type))
+                << "numbered.docx" << target << "" << head + QStringList{"0|L|D-NUM-1", "0|L|D-NUM-2"} + tail
+                << QStringList{page + " / 1. D-NUM-1 / 2. D-NUM-2"} << QStringList();
+            QTest::newRow(qPrintable("a numbered list with a page break, " + type))
+                << "numbered.docx" << target << "break" << head + QStringList{"0|BL|D-NUM-1", "0|L|D-NUM-2"} + tail
+                << QStringList{page, "portrait: 1. D-NUM-1 / 2. D-NUM-2"} << QStringList();
+            QTest::newRow(qPrintable("a bulleted list, " + type))
+                << "bulleted.docx" << target << "" << head + QStringList{"0|L|D-BUL-1", "0|L|D-BUL-2"} + tail
+                << QStringList{page + " / " + bullet + "D-BUL-1 / " + bullet + "D-BUL-2"}
+                << QStringList{"D-BUL-1", "D-BUL-2"};
+            QTest::newRow(qPrintable("a bulleted RTF list, " + type))
+                << "bulleted.rtf" << target << "break" << head + QStringList{"0|BL|D-BUL-1", "0|L|D-BUL-2"} + tail
+                << QStringList{page, "portrait: " + bullet + "D-BUL-1 / " + bullet + "D-BUL-2"}
+                << QStringList{"D-BUL-1", "D-BUL-2"};
+            QTest::newRow(qPrintable("a table with a page break, " + type))
+                << "table-only.docx" << target << "break"
+                << head + QStringList{"1|B|Alpha cell", "1||Beta cell", "0||"} + tail
+                << QStringList{page, "portrait: Alpha cell Beta cell"} << QStringList();
         }
-        const QStringList readPages = pagesOf(out);
-        QVERIFY2(readPages == pages, qPrintable("\n" + readPages.join(u'\n') + "\n-- expected --\n" + pages.join(u'\n')));
+        QTest::newRow("a numbered list after a bulleted one")
+            << "numbered.docx" << "target-bulleted.docx" << ""
+            << QStringList{"0||Target line", "0|L|T-BUL-1", "0|L|T-BUL-LAST", "0|L|D-NUM-1", "0|L|D-NUM-2",
+                           "section|portrait", "comments|"}
+            << QStringList{"portrait: Target line / " + bullet + "T-BUL-1 / " + bullet + "T-BUL-LAST / 1. D-NUM-1 / "
+                           "2. D-NUM-2"}
+            << QStringList{"T-BUL-1", "T-BUL-LAST"};
+    }
+
+    void theOutputsTextStaysAndListsAreTheirOwn()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, target);
+        QFETCH(QString, options);
+        QFETCH(QStringList, paragraphs);
+        QFETCH(QStringList, pages);
+        QFETCH(QStringList, indented);
+        const QString folder = QStringLiteral("own-") + caseFolder();
+        const QString in = path(folder + "/in/" + input);
+        const QString out = path(folder + "/out/all." + QFileInfo(target).suffix());
+        for (const auto& [name, file] : {std::pair{input, in}, std::pair{target, out}}) {
+            const QString failed = writeDocument(name, file);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        m_h->form.cbAddPageBrake = options.contains(QLatin1String("break"));
+        clsConversionOptions item = specialItem(50, in, out, typeOf(out));
+        item.lOriginalFileType = typeOf(in);
+
+        QVERIFY2(run(item) == 0, qPrintable(item.sErr));
+        const QString differ = differences(out, paragraphs, pages);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+        QString unread;
+        const QString pdf = pdfOf(out, unread);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread));
+        // The list's indent is half an inch (36 points), its bullet at a
+        // quarter.
+        const double margin = firstWordLeft(pdf);
+        for (const QString& word : indented)
+            QVERIFY2(wordLeft(pdf, word) - margin > 27, qPrintable(QStringLiteral("%1 stands %2 points right of the margin")
+                                                                   .arg(word).arg(wordLeft(pdf, word) - margin)));
+    }
+
+    // A task that appends three files by a wildcard, the first two with
+    // comments, each ending with a list item that holds one: each file's
+    // paragraphs come out letter for letter, each list numbered on its own
+    // from 1, and with "Add a Page Break" each file after the first starts
+    // a page, right after the last paragraph of the one before.
+    void aWildcardTaskKeepsEachFileWhole_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("pageBreak");
+        QTest::newRow("DOCX with page breaks") << "docx" << true;
+        QTest::newRow("RTF with page breaks") << "rtf" << true;
+        QTest::newRow("DOCX without") << "docx" << false;
+    }
+
+    void aWildcardTaskKeepsEachFileWhole()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, pageBreak);
+        const QString folder = QStringLiteral("wild-") + caseFolder();
+        for (const char* name : {"1-commented-list.docx", "2-commented-list.docx", "3-numbered.docx"})
+            write(folder + "/in/" + name, fixture(QLatin1String(name)));
+        const QString out = path(folder + "/out/all." + type);
+        m_h->form.cbAddPageBrake = pageBreak;
+        clsConversionOptions task = specialItem(50, path(folder + "/in/*.docx"), out, typeOf(out));
+        task.lOriginalFileType = filetype::Docx;
+
+        QCOMPARE(PerformBlock(m_h->engine, 1, task), 0);
+        QCOMPARE(m_h->logRows(), 0);
+        const QString b = pageBreak ? QStringLiteral("B") : QString();
+        const QStringList paragraphs{"0||F1 line", "0||COMMENTED-RANGE-F1", "0|L|F1-LIST-1", "0|L|F1-LIST-LAST",
+                                     "0|" + b + "|F2 line", "0||COMMENTED-RANGE-F2", "0|L|F2-LIST-1",
+                                     "0|L|F2-LIST-LAST", "0|" + b + "L|D-NUM-1", "0|L|D-NUM-2", "section|portrait",
+                                     "comments|F1 remark/F1 last remark/F2 remark/F2 last remark"};
+        const QStringList files{"F1 line / COMMENTED-RANGE-F1 / 1. F1-LIST-1 / 2. F1-LIST-LAST",
+                                "F2 line / COMMENTED-RANGE-F2 / 1. F2-LIST-1 / 2. F2-LIST-LAST",
+                                "1. D-NUM-1 / 2. D-NUM-2"};
+        const QStringList pages = pageBreak ? QStringList{"portrait: " + files[0], "portrait: " + files[1],
+                                                          "portrait: " + files[2]}
+                                            : QStringList{"portrait: " + files.join(QStringLiteral(" / "))};
+        const QString differ = differences(out, paragraphs, pages);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    }
+
+    // What is anchored at the very end of a document (the text box of the
+    // corpus's text-box.docx, alone in its one empty paragraph) stays with
+    // it, in the input as in the output: the paragraph put after a
+    // document's last is one of its own, never one split off the last, and
+    // an output's last paragraph that holds something is not where the
+    // appended document goes. Read from the output's XML: the text outside
+    // text boxes, and the text of the first text box.
+    void whatIsAnchoredAtTheEndStays_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("texts");
+        const QString box = QStringLiteral(TESSAVIEW_CORPUS "/docx/text-box.docx");
+        QTest::newRow("in the input") << box << "target.docx" << "Target line";
+        QTest::newRow("in the output") << "plain.docx" << box << "Plain one/Plain two";
+    }
+
+    void whatIsAnchoredAtTheEndStays()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, target);
+        QFETCH(QString, texts);
+        const QString folder = QStringLiteral("anchored-") + caseFolder();
+        if (!input.startsWith(u'/'))
+            input = write(folder + "/in/" + input, fixture(input));
+        const QString out = path(folder + "/all.docx");
+        if (target.startsWith(u'/'))
+            QVERIFY(QDir().mkpath(path(folder)) && QFile::copy(target, out));
+        else
+            write(folder + "/all.docx", fixture(target));
+        clsConversionOptions item = specialItem(50, input, out, filetype::Docx);
+        QVERIFY2(run(item) == 0, qPrintable(item.sErr));
+        const ToolResult read = runTool(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile\n"
+                            "import xml.etree.ElementTree as ET\n"
+                            "W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                            "body = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))\n"
+                            "boxes = list(body.iter(W + 'txbxContent'))\n"
+                            "inside = set(t for b in boxes for t in b.iter(W + 't'))\n"
+                            "print('/'.join(t.text or '' for t in body.iter(W + 't') if t not in inside))\n"
+                            "print(''.join(t.text or '' for t in boxes[0].iter(W + 't')) if boxes else 'no text box')"),
+             out});
+        QCOMPARE(QString::fromUtf8(read.out).trimmed(), texts + QStringLiteral("\nDatum plane"));
     }
 
     // An input the office fails on while it copies it (here: the office

@@ -1,13 +1,16 @@
 // The document routes of the special processes against the installed
 // LibreOffice: append with its page break and path headers, remove empty
-// lines, search and replace in a document. Outputs are read back with
-// unrtf, an RTF reader of its own. One job engine, and so one office
-// engine, serves every case.
+// lines, search and replace in a document (every text of it, its comments
+// kept). Outputs are read back with unrtf, an RTF reader of its own, with
+// python's zipfile (a DOCX's comments), and through PDFs that an office
+// process of the test's own makes of them. One job engine, and so one
+// office engine, serves every case.
 #include "SpecialDocumentsTest.h"
 #include "SpecialTestSupport.h"
 
 #include "core/FileTypes.h"
 #include "core/clsConversionOptions.h"
+#include "engine/ConversionItem.h"
 #include "engine/SpecialProcess.h"
 #include "engine/TextControlRoute.h"
 #include "office/OfficeEngine.h"
@@ -53,11 +56,56 @@ QString rtfWithPageBreaks(const QString& path)
     return rtf.replace(pageBreak, QStringLiteral("<page>"));
 }
 
+// A DOCX of a paragraph, and one whose words carry a comment: "Plain
+// start Wombat", "Input Wombat words" (the comment "Input remark").
+QByteArray commentedDocx()
+{
+    return testutil::docxBytes(
+        "<w:p><w:r><w:t>Plain start Wombat</w:t></w:r></w:p>"
+        "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Input Wombat words</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>"
+        "<w:r><w:commentReference w:id=\"0\"/></w:r></w:p>",
+        "<Relationship Id=\"rIdComments\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" Target=\"comments.xml\"/>",
+        {{QStringLiteral("word/comments.xml"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+          "<w:comments xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+          "<w:comment w:id=\"0\" w:author=\"Ann\" w:date=\"2024-05-01T10:00:00Z\" w:initials=\"A\">"
+          "<w:p><w:r><w:t>Input remark</w:t></w:r></w:p></w:comment></w:comments>"}});
+}
+
+// The comments of a DOCX as python's zipfile and XML reader find them: the
+// text of each, joined by "/", and "dangling <id>" for each mark of the
+// text (a range's start or end, a reference) whose comment is missing.
+QString docxComments(const QString& docx)
+{
+    static const char* const reader = R"(
+import sys, zipfile
+import xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+ids = {}
+if 'word/comments.xml' in z.namelist():
+    for c in ET.fromstring(z.read('word/comments.xml')).findall(W + 'comment'):
+        ids[c.get(W + 'id')] = ''.join(t.text or '' for t in c.iter(W + 't'))
+found = list(ids.values())
+body = ET.fromstring(z.read('word/document.xml'))
+for tag in ('commentRangeStart', 'commentRangeEnd', 'commentReference'):
+    for mark in body.iter(W + tag):
+        if mark.get(W + 'id') not in ids:
+            found.append('dangling ' + mark.get(W + 'id'))
+print('/'.join(found))
+)";
+    const ToolResult r = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(reader), docx});
+    return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QStringLiteral("the reader failed: ") + QString::fromUtf8(r.err);
+}
+
 } // namespace
 
 class TestSpecialDocuments : public SpecialDocumentsTest
 {
     Q_OBJECT
+
+    OfficeConverter m_reader;
 
 private slots:
     void appendToAMissingOutputWithBothOptions()
@@ -281,6 +329,133 @@ private slots:
         QVERIFY2(rtf.contains("\\pict"), rtf.constData());
     }
 
+    // A search and replace in a DOCX that holds comments, over words they
+    // cover and words they do not: the output, a DOCX or an RTF, holds the
+    // replacements, keeps each comment whole (no range or reference without
+    // its comment, read from the DOCX, or from a DOCX the test's own office
+    // makes of the RTF), and converts to PDF in an office of the test's
+    // own (soffice) and through this program's text-control route.
+    void aReplacedDocumentKeepsItsComments_data()
+    {
+        QTest::addColumn<QString>("input"); // a corpus file, or "" for the commented DOCX
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("outputType");
+        QTest::addColumn<QString>("comments");
+        const QString corpus = QStringLiteral(TESSAVIEW_CORPUS "/docx/comments.docx");
+        QTest::newRow("the words of a comment, DOCX")
+            << corpus << "Ouch" << "Yikes" << int(filetype::Docx) << "A tachyon walks into a bar./Fin.";
+        QTest::newRow("inside and outside a comment's words, DOCX")
+            << QString() << "Wombat" << "Koala" << int(filetype::Docx) << "Input remark";
+        QTest::newRow("inside and outside a comment's words, RTF")
+            << QString() << "Wombat" << "Koala" << int(filetype::Rtf) << "Input remark";
+    }
+
+    void aReplacedDocumentKeepsItsComments()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(int, outputType);
+        QFETCH(QString, comments);
+        const QString folder = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        if (input.isEmpty())
+            input = write(folder + "/in.docx", commentedDocx());
+        const QString extension = outputType == filetype::Rtf ? QStringLiteral("rtf") : QStringLiteral("docx");
+        const QString out = path(folder + "/out/replaced." + extension);
+        QVERIFY(QDir().mkpath(path(folder + "/out")));
+        clsConversionOptions item = specialItem(56, input, out, outputType);
+        item.lOriginalFileType = filetype::Docx;
+        item.bCaseSensitive = true;
+        item.sFindString = find;
+        item.sReplaceString = replacement;
+        QVERIFY2(run(item) == 0, qPrintable(item.sErr));
+
+        QString docx = out;
+        if (outputType == filetype::Rtf) {
+            const QString failed = m_reader.convert({out}, QStringLiteral("docx"), path(folder + "/docx"));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            docx = path(folder + "/docx/replaced.docx");
+        }
+        QCOMPARE(docxComments(docx), comments);
+
+        const QString failed = m_reader.convert({out}, QStringLiteral("pdf"), path(folder + "/soffice"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        clsConversionOptions ours;
+        ours.sOriginalFile = out;
+        ours.lOriginalFileType = outputType;
+        ours.sTargetFile = path(folder + "/ours/replaced.pdf");
+        ours.lTargetFileType = filetype::Pdf;
+        ours.lConversionMethod = conversionmethod::TextControl;
+        ours.sExtraParams = QStringLiteral("*^0^FALSE^75^100^0^0^0^^^^^^^^^^^^^^");
+        QVERIFY(QDir().mkpath(path(folder + "/ours")));
+        QVERIFY2(PerformConversionItem(m_h->engine, ours) == 0, qPrintable(ours.sErr));
+        for (const QString& pdf : {path(folder + "/soffice/replaced.pdf"), ours.sTargetFile}) {
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.contains(replacement) && !text.contains(find), qPrintable(pdf + ": " + text));
+        }
+    }
+
+    // Search and replace in a document reaches every text of it, as the
+    // office's own search does: paragraphs, table cells, the header and
+    // footer, a footnote, a text box; in a document with comments too,
+    // which is searched without the office's search. Read from a PDF the
+    // test's own office makes of the output.
+    void replaceReachesEveryTextOfADocument_data()
+    {
+        QTest::addColumn<QString>("input"); // a corpus file, or "" for an RTF of every kind of text
+        QTest::addColumn<bool>("comment");  // the RTF holds a comment
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QStringList>("replaced");
+        const QStringList everyText{"Koala head", "Koala foot", "Koala body", "Koala note", "Koala cell"};
+        QTest::newRow("header, footer, footnote, table")
+            << QString() << false << int(filetype::Rtf) << "Wombat" << everyText;
+        QTest::newRow("header, footer, footnote, table, and a comment")
+            << QString() << true << int(filetype::Rtf) << "Wombat" << everyText + QStringList{"Koala remarked"};
+        QTest::newRow("a text box")
+            << QStringLiteral(TESSAVIEW_CORPUS "/docx/text-box.docx") << false << int(filetype::Docx) << "Datum"
+            << QStringList{"Koala plane"};
+    }
+
+    void replaceReachesEveryTextOfADocument()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, comment);
+        QFETCH(int, type);
+        QFETCH(QString, find);
+        QFETCH(QStringList, replaced);
+        const QString folder = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        if (input.isEmpty())
+            input = write(folder + "/in.rtf",
+                          rtfDocument(QByteArray(comment ? "{\\*\\atrfstart 1}Wombat remarked{\\*\\atrfend 1}{\\*\\atnid A}"
+                                                           "{\\*\\atnauthor Ann}\\chatn{\\*\\annotation{\\*\\atnref 1}"
+                                                           "\\pard\\plain A remark}\\par "
+                                                         : "")
+                                      + "{\\header\\pard Wombat head\\par}{\\footer\\pard Wombat foot\\par}"
+                                        "Wombat body{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Wombat note}\\par"
+                                        "\\trowd\\cellx4000\\pard\\intbl Wombat cell\\cell\\row\\pard End\\par"));
+        const QString out = path(folder + "/out/replaced.rtf");
+        QVERIFY(QDir().mkpath(path(folder + "/out")));
+        clsConversionOptions item = specialItem(56, input, out, filetype::Rtf);
+        item.lOriginalFileType = type;
+        item.bCaseSensitive = true;
+        item.sFindString = find;
+        item.sReplaceString = QStringLiteral("Koala");
+        QVERIFY2(run(item) == 0, qPrintable(item.sErr));
+
+        const QString failed = m_reader.convert({out}, QStringLiteral("pdf"), path(folder + "/pdf"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString text = pdfText(path(folder + "/pdf/replaced.pdf")).simplified();
+        for (const QString& words : replaced)
+            QVERIFY2(text.contains(words), qPrintable(words + " is not in: " + text));
+        QVERIFY2(!text.contains(find), qPrintable(text));
+        if (comment) {
+            const QByteArray rtf = testutil::readFile(out);
+            QVERIFY2(rtf.contains("A remark"), "the comment is not in the output");
+        }
+    }
+
     void replaceInDocument_data()
     {
         QTest::addColumn<bool>("caseSensitive");
@@ -297,6 +472,13 @@ private slots:
             << true << ";" << QStringLiteral("\u00A913\u00A9\u00A910\u00A9") << QByteArray("one;two\\par")
             << QStringList{"one", "two"};
         QTest::newRow("no match") << true << "zzz" << "x" << QByteArray("abc\\par") << QStringList{"abc"};
+        // A comment's anchor before the place takes a place of its own in
+        // the office, which the text does not show.
+        QTest::newRow("over a line end, after a comment")
+            << true << QStringLiteral("one\u00A913\u00A9\u00A910\u00A9two") << "X"
+            << QByteArray("{\\*\\atrfstart 1}Noted{\\*\\atrfend 1}{\\*\\atnid A}{\\*\\atnauthor Ann}\\chatn"
+                          "{\\*\\annotation{\\*\\atnref 1}\\pard\\plain A remark} one\\par two three\\par")
+            << QStringList{"Noted X three"};
     }
 
     void replaceInDocument()

@@ -193,6 +193,35 @@ private slots:
         QVERIFY2(fonts.contains(QLatin1String("LiberationMono")), qPrintable(fonts));
     }
 
+    // The space before and after paragraphs is 0 on this route unless the
+    // settings file sets bOverrideTopBottomParagraphDistance to something
+    // other than TRUE: sixty paragraphs with 30 points after each fill two
+    // pages by default, and four with the spacing kept (as soffice lays
+    // them out), read back by pdfinfo.
+    void paragraphDistancesAreZeroUnlessTheSettingsKeepThem_data()
+    {
+        QTest::addColumn<bool>("zeroed");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("the default") << true << 2;
+        QTest::newRow("the key FALSE") << false << 4;
+    }
+
+    void paragraphDistancesAreZeroUnlessTheSettingsKeepThem()
+    {
+        QFETCH(bool, zeroed);
+        QFETCH(int, pages);
+        QByteArray body;
+        for (int i = 0; i < 60; ++i)
+            body += "\\pard\\sa600 Paragraph " + QByteArray::number(i) + " of sixty\\par ";
+        const QString input = write(QStringLiteral("sixty.rtf"), rtfDocument(body));
+        QVERIFY(m_h->form.bOverrideTopBottomParagraphDistance); // a first run's
+        m_h->form.bOverrideTopBottomParagraphDistance = zeroed;
+        const QString output = path(QStringLiteral("sixty-%1.pdf").arg(zeroed));
+        clsConversionOptions item = makeItem(input, filetype::Rtf, output, filetype::Pdf);
+        QCOMPARE(convert(item), 0);
+        QCOMPARE(pdfInfoField(pdfInfo(output).out, QStringLiteral("Pages")).toInt(), pages);
+    }
+
     void pageCountFieldsShowTheSavedPages_data()
     {
         QTest::addColumn<bool>("inFooter"); // "Page N of M" in the footer, else "Total pages: M" in the text
