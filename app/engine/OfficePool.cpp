@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -112,10 +113,19 @@ void OfficePool::Begin(std::vector<OfficeJob> jobs, int workers)
         m_quit = false;
         m_processors = UsableProcessors();
         while (int(m_workers.size()) < wanted) {
-            m_workers.push_back(std::make_unique<Worker>());
-            Worker* worker = m_workers.back().get();
-            worker->thread = std::thread([this, worker] { work(*worker); });
+            auto worker = std::make_unique<Worker>();
+            try {
+                worker->thread = std::thread([this, started = worker.get()] { work(*started); });
+            } catch (const std::system_error&) {
+                // The system refuses a thread (a limit on its processes):
+                // fewer workers render, and with none the item runner
+                // renders each document when its turn comes (Take).
+                break;
+            }
+            m_workers.push_back(std::move(worker));
         }
+        if (m_workers.empty())
+            m_feeding = false;
     }
     m_changed.notify_all();
 }

@@ -85,7 +85,8 @@ public:
 
     // Starts rendering `jobs` in list order on up to `workers` threads
     // (OfficesForDocuments of the jobs it renders); workers that have an
-    // office already take part whatever their number.
+    // office already take part whatever their number. Where the system
+    // refuses a thread, fewer render; with none, no job is the pool's.
     // Documents whose output comes in place before them (an earlier job's
     // output is their input) are left out: they are rendered when their
     // turn comes, after that output. A pool ends what it rendered before.

@@ -127,6 +127,7 @@ struct Hierarchies {
     std::optional<Mount> unified; // cgroup v2
     std::optional<Mount> cpu;     // cgroup v1 with the cpu controller
     std::optional<Mount> memory;  // cgroup v1 with the memory controller
+    std::optional<Mount> pids;    // cgroup v1 with the pids controller
 };
 
 Hierarchies mountedHierarchies(const std::string& root)
@@ -157,6 +158,8 @@ Hierarchies mountedHierarchies(const std::string& root)
                     found.cpu = mount;
                 else if (option == "memory" && !found.memory)
                     found.memory = mount;
+                else if (option == "pids" && !found.pids)
+                    found.pids = mount;
             }
         }
     }
@@ -167,6 +170,7 @@ struct OwnCgroups {
     std::optional<std::string> unified;
     std::optional<std::string> cpu;
     std::optional<std::string> memory;
+    std::optional<std::string> pids;
 };
 
 // The process's path in each hierarchy: "hierarchy-id:controllers:path"
@@ -196,6 +200,8 @@ OwnCgroups ownCgroups(const std::string& root)
                 own.cpu = path;
             else if (controller == "memory")
                 own.memory = path;
+            else if (controller == "pids")
+                own.pids = path;
         }
     }
     return own;
@@ -232,6 +238,7 @@ struct Limits {
     std::int64_t processors = kNoLimit;
     std::int64_t memory = kNoLimit;
     std::int64_t free = kNoLimit; // the least room below a memory limit
+    std::int64_t tasks = kNoLimit; // the least room below a pids limit
 };
 
 // The bytes of the key `key` in a cgroup's memory.stat ("key value"
@@ -265,8 +272,20 @@ void takeMemoryLimit(Limits& limits, std::int64_t limit, const std::string& usag
     limits.free = std::min(limits.free, std::max<std::int64_t>(0, limit - used));
 }
 
+// The same files in v2 and v1: "max" or a count, and the count there now.
+void readPids(Limits& limits, const std::string& folder)
+{
+    const std::int64_t limit = byteLimit(folder + "/pids.max");
+    if (limit == kNoLimit)
+        return;
+    const std::int64_t current = byteLimit(folder + "/pids.current");
+    if (current != kNoLimit)
+        limits.tasks = std::min(limits.tasks, std::max<std::int64_t>(0, limit - current));
+}
+
 void readUnified(Limits& limits, const std::string& folder)
 {
+    readPids(limits, folder);
     if (const std::optional<std::string> max = readSmallFile(folder + "/cpu.max")) {
         const std::vector<std::string> fields = split(trimmed(*max), ' ');
         if (fields.size() == 2)
@@ -324,6 +343,9 @@ RunShare ReadRunShare(const std::string& root, int processors, std::int64_t memo
     if (mounts.memory && own.memory)
         for (const std::string& folder : cgroupFolders(root, *mounts.memory, *own.memory))
             readMemoryV1(limits, folder);
+    if (mounts.pids && own.pids)
+        for (const std::string& folder : cgroupFolders(root, *mounts.pids, *own.pids))
+            readPids(limits, folder);
 
     RunShare share;
     const std::int64_t count = std::min<std::int64_t>(processors > 0 ? processors : kNoLimit, limits.processors);
@@ -334,6 +356,7 @@ RunShare ReadRunShare(const std::string& root, int processors, std::int64_t memo
     share.memoryBytes = memory == kNoLimit ? 0 : memory;
     const std::int64_t free = std::min(memAvailable(root), limits.free);
     share.freeBytes = free == kNoLimit ? -1 : free;
+    share.freeTasks = limits.tasks == kNoLimit ? -1 : limits.tasks;
     return share;
 }
 

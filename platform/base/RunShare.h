@@ -19,7 +19,9 @@
 // are no limit. The room left below a memory limit is the limit less the
 // cgroup's usage (memory.current, memory.usage_in_bytes) without the
 // inactive page cache that memory.stat counts (inactive_file,
-// total_inactive_file), which the kernel takes back first.
+// total_inactive_file), which the kernel takes back first. The room left
+// for processes and threads is pids.max less pids.current (v2, and v1's
+// pids hierarchy): the kernel refuses a thread past it.
 #include <cstdint>
 #include <string>
 
@@ -31,6 +33,9 @@ struct RunShare {
     // when it holds all of it, as a cgroup filled by the page cache does);
     // -1 when nothing says.
     std::int64_t freeBytes = -1;
+    // The processes and threads that may still be started below a pids
+    // limit when it was read (0 when none); -1 when no limit says.
+    std::int64_t freeTasks = -1;
 };
 
 // The share of the process whose /proc is below `root` ("/" for this

@@ -34,9 +34,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -68,6 +70,8 @@ Reference<css::uno::XComponentContext> LocalContext(QString& error)
             context = new Reference<css::uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
         } catch (const css::uno::Exception& e) {
             bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(OfficeMessageText(toQString(e.Message)));
+        } catch (const std::exception& e) {
+            bootError = QStringLiteral("The UNO runtime could not be started: %1").arg(QString::fromLocal8Bit(e.what()));
         }
     });
     error = bootError;
@@ -170,7 +174,16 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         const int limit = limitFor(phase, bytes);
         OfficeStatus status;
         bool bridgeGone = false;
-        watchdog.arm(limit);
+        std::string refused;
+        if (!watchdog.arm(limit, refused)) {
+            // Nothing would end the call if the office hung in it, so it
+            // does not run. The office goes as after a crash, giving back
+            // the threads it holds; the next call starts a fresh one.
+            dropOffice();
+            return {OfficeFailure::OfficeDied, QStringLiteral("No thread could be started to watch the office "
+                                                              "while %1: %2").arg(what, QString::fromStdString(refused))};
+        }
+        QString runtimeFailure;
         try {
             fn();
         } catch (const css::lang::DisposedException& e) {
@@ -181,6 +194,11 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
                            : phase == Phase::Save ? OfficeFailure::SaveFailed
                                                   : OfficeFailure::CallFailed;
             status.message = OfficeMessageText(toQString(e.Message));
+        } catch (const std::exception& e) {
+            // The UNO runtime of this process failed on its side of the
+            // call: it throws std::runtime_error where the system refuses
+            // it a thread. What the bridge holds can no longer be trusted.
+            runtimeFailure = QString::fromLocal8Bit(e.what());
         } catch (...) {
             // The caller's own error: not the office's, so it passes on,
             // but the clock must not run on and kill the office later.
@@ -188,6 +206,11 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             throw;
         }
         OfficeWatchdog::Expiry expired = watchdog.disarm();
+        if (!runtimeFailure.isEmpty()) {
+            dropOffice();
+            return {OfficeFailure::OfficeDied,
+                    QStringLiteral("The UNO runtime failed while %1: %2").arg(what, runtimeFailure)};
+        }
         if (phase == Phase::Quit && expired == OfficeWatchdog::Expiry::None)
             return status; // the office ends while it answers: the caller waits for it
         if (!status.ok() && !bridgeGone && expired == OfficeWatchdog::Expiry::None && phase != Phase::Probe
@@ -196,10 +219,13 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             // fail with an error of its own before the process is seen to
             // end: a failed load would then pass for a file of the wrong
             // kind, and be tried again as another. A round trip tells.
-            watchdog.arm(kProbeTimeoutMs);
+            // The watchdog's thread runs by now: this arm is not refused.
+            watchdog.arm(kProbeTimeoutMs, refused);
             try {
                 context->getServiceManager();
             } catch (const css::uno::Exception&) {
+                bridgeGone = true;
+            } catch (const std::exception&) {
                 bridgeGone = true;
             }
             expired = watchdog.disarm();
@@ -259,7 +285,9 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         for (;;) {
             bool refused = false;
             QString failure;
-            watchdog.arm(kConnectTimeoutMs);
+            std::string noThread;
+            if (!watchdog.arm(kConnectTimeoutMs, noThread))
+                return watchlessStart(noThread);
             try {
                 Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
                 context.set(resolver->resolve(url), UNO_QUERY_THROW);
@@ -269,6 +297,14 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
                 refused = true;
             } catch (const css::uno::Exception& e) {
                 failure = OfficeMessageText(toQString(e.Message));
+            } catch (const std::exception& e) {
+                // The UNO runtime could not set the bridge up (it throws
+                // std::runtime_error where the system refuses it a
+                // thread). A bridge it made in part goes with the office.
+                failure = QString::fromLocal8Bit(e.what());
+                desktop.clear();
+                context.clear();
+                keepBridge(local, pipeName);
             }
             const OfficeWatchdog::Expiry expiry = watchdog.disarm();
             if (expiry == OfficeWatchdog::Expiry::Memory)
@@ -289,6 +325,12 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
         }
     }
 
+    static OfficeStatus watchlessStart(const std::string& refused)
+    {
+        return {OfficeFailure::StartFailed, QStringLiteral("No thread could be started to watch the office while it "
+                                                           "started: %1").arg(QString::fromStdString(refused))};
+    }
+
     OfficeStatus ensureRunning()
     {
         if (desktop.is()) {
@@ -299,6 +341,14 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
                 return {};
             dropOffice(); // died between calls
         }
+        // No office starts that nothing could stop if it hung.
+        std::string refused;
+        if (!watchdog.start(refused))
+            return watchlessStart(refused);
+        // Nor one whose threads the system would refuse: the UNO runtime
+        // ends this process where it cannot start one it needs.
+        if (const QString noRoom = NoRoomForAnOffice(); !noRoom.isEmpty())
+            return {OfficeFailure::StartFailed, noRoom};
         OfficeStatus status;
         for (int attempt = 0; attempt < 3; ++attempt) {
             QString error;

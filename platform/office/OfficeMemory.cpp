@@ -20,7 +20,19 @@ int OfficeCountFor(int processors, qint64 memoryBytes)
 int DefaultOfficeCount()
 {
     const RunShare share = ThisRunShare();
-    return OfficeCountFor(share.processors, share.memoryBytes);
+    const int count = OfficeCountFor(share.processors, share.memoryBytes);
+    if (share.freeTasks < 0)
+        return count;
+    return static_cast<int>(std::clamp<qint64>(share.freeTasks / kTasksOfAnOffice, 1, count));
+}
+
+QString NoRoomForAnOffice()
+{
+    const qint64 free = ThisRunShare().freeTasks;
+    if (free < 0 || free >= kTasksOfAnOffice)
+        return {};
+    return QStringLiteral("Only %1 more processes and threads may start under this run's limit; "
+                          "an office needs %2.").arg(free).arg(kTasksOfAnOffice);
 }
 
 qint64 OfficeMemoryBudgetFor(qint64 memoryBytes, int offices)

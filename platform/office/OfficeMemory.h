@@ -35,6 +35,13 @@
 // The environment variable TESSAVIEW_OFFICE_MEMORY_BUDGET replaces it: a
 // number of bytes, or a number followed by K, M or G (1024-based); 0 turns
 // the watch off.
+//
+// Processes and threads are counted too where a limit holds them (a
+// container's pids.max): an office with the bridge to it takes up to 15 of
+// them as it works, and the UNO runtime ends this whole process where it is
+// refused one it needs. So no office starts where fewer than
+// kTasksOfAnOffice may still start, and the pool keeps no more offices than
+// that room holds.
 #include <QString>
 #include <QtGlobal>
 
@@ -43,10 +50,16 @@
 constexpr qint64 kOfficeMemoryFloor = qint64(1) << 30;
 constexpr qint64 kOfficeMemoryCeiling = qint64(4) << 30;
 
+constexpr int kTasksOfAnOffice = 24;
+
 // The count above for a run that may use `processors` and `memoryBytes`.
 int OfficeCountFor(int processors, qint64 memoryBytes);
-// The count of this run.
+// The count of this run, within the room its processes and threads have.
 int DefaultOfficeCount();
+
+// Why no office may start now: the processes and threads that may still
+// start are fewer than an office needs. Empty when there is room.
+QString NoRoomForAnOffice();
 
 // The budget above for a run with `memoryBytes` and a pool of `offices`.
 qint64 OfficeMemoryBudgetFor(qint64 memoryBytes, int offices);

@@ -1,12 +1,12 @@
 #include "office/OfficeWatchdog.h"
 
 #include <algorithm>
+#include <system_error>
 
 OfficeWatchdog::OfficeWatchdog(std::function<void()> onExpiry, std::function<bool()> overBudget)
     : m_onExpiry(std::move(onExpiry))
     , m_overBudget(std::move(overBudget))
 {
-    m_thread = std::thread([this] { run(); });
 }
 
 OfficeWatchdog::~OfficeWatchdog()
@@ -16,11 +16,28 @@ OfficeWatchdog::~OfficeWatchdog()
         m_quit = true;
     }
     m_cv.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-void OfficeWatchdog::arm(int limitMs)
+bool OfficeWatchdog::start(std::string& refused)
 {
+    // Only the owner's thread arms, so only it starts the thread.
+    if (m_thread.joinable())
+        return true;
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error& e) {
+        refused = e.code().message();
+        return false;
+    }
+    return true;
+}
+
+bool OfficeWatchdog::arm(int limitMs, std::string& refused)
+{
+    if (!start(refused))
+        return false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_fired = Expiry::None;
@@ -30,6 +47,7 @@ void OfficeWatchdog::arm(int limitMs)
         m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     }
     m_cv.notify_all();
+    return true;
 }
 
 OfficeWatchdog::Expiry OfficeWatchdog::disarm()

@@ -5,10 +5,17 @@
 // the expiry action on its own thread (the engine kills its office process
 // there, which breaks the pipe and makes the blocked call return with an
 // error).
+//
+// Its thread is started when it is first armed, so an engine that never
+// calls the office costs no thread. Where the system refuses one (a limit
+// on the processes and threads a container gives), arm() says so with the
+// system's reason and the call must not run: it would run unbounded. The
+// next arm() asks for the thread again.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class OfficeWatchdog
@@ -28,9 +35,14 @@ public:
     // How often the memory probe is asked while a call runs.
     static constexpr int kMemoryPollMs = 100;
 
+    // Starts the thread where it does not run yet. False, with the
+    // system's reason in `refused`, when the system refuses it.
+    bool start(std::string& refused);
+
     // Starts the clock. A limit of 0 or less means no time limit (the
-    // memory probe is asked all the same).
-    void arm(int limitMs);
+    // memory probe is asked all the same). False, with the system's reason
+    // in `refused`, when no thread can watch the call: nothing is armed.
+    bool arm(int limitMs, std::string& refused);
 
     // Stops the clock; tells whether, and why, the expiry action ran since
     // arm().

@@ -188,6 +188,48 @@ private slots:
         QCOMPARE(qint64(share.freeBytes), free);
     }
 
+    // The threads and processes that may still start below a pids limit:
+    // the office is not started where there is no room for it.
+    void roomForTasks_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<qint64>("tasks");
+        QTest::newRow("v2: the limit less what runs")
+            << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
+                     {"/sys/fs/cgroup/job/pids.max", "64\n"}, {"/sys/fs/cgroup/job/pids.current", "20\n"}}
+            << qint64(44);
+        QTest::newRow("v2: the least room of the cgroup and its parents")
+            << Files{{"/proc/self/cgroup", "0::/box/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
+                     {"/sys/fs/cgroup/box/pids.max", "100\n"}, {"/sys/fs/cgroup/box/pids.current", "90\n"},
+                     {"/sys/fs/cgroup/box/job/pids.max", "max\n"}, {"/sys/fs/cgroup/box/job/pids.current", "5\n"}}
+            << qint64(10);
+        QTest::newRow("v2: a cgroup over its limit has no room")
+            << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
+                     {"/sys/fs/cgroup/job/pids.max", "8\n"}, {"/sys/fs/cgroup/job/pids.current", "9\n"}}
+            << qint64(0);
+        QTest::newRow("v1: the pids hierarchy")
+            << Files{{"/proc/self/cgroup", "7:pids:/docker/0f3c\n11:memory:/docker/0f3c\n"},
+                     {"/proc/self/mountinfo",
+                      kV1Mounts + "44 31 0:40 / /sys/fs/cgroup/pids rw,relatime - cgroup cgroup rw,pids\n"},
+                     {"/sys/fs/cgroup/pids/docker/0f3c/pids.max", "32\n"},
+                     {"/sys/fs/cgroup/pids/docker/0f3c/pids.current", "30\n"}}
+            << qint64(2);
+        QTest::newRow("max is no limit")
+            << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount},
+                     {"/sys/fs/cgroup/job/pids.max", "max\n"}, {"/sys/fs/cgroup/job/pids.current", "20\n"}}
+            << qint64(-1);
+        QTest::newRow("no pids files") << Files{{"/proc/self/cgroup", "0::/job\n"}, {"/proc/self/mountinfo", kUnifiedMount}}
+                                       << qint64(-1);
+    }
+
+    void roomForTasks()
+    {
+        QFETCH(Files, files);
+        QFETCH(qint64, tasks);
+        const StandInSystem system(files);
+        QCOMPARE(qint64(ReadRunShare(system.root().toStdString(), 8, 24 * GiB).freeTasks), tasks);
+    }
+
     // This machine: no more than the affinity mask gives, the memory within
     // the machine's, and the same count on a thread kept on one processor
     // (the office pool's workers are), since the mask is the process's.
