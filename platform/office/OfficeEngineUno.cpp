@@ -520,6 +520,8 @@ struct UnoOfficeEngine::Private : std::enable_shared_from_this<UnoOfficeEngine::
             }
         } catch (const css::uno::Exception&) {
             // Without it the bridge ends by itself, as it always can.
+        } catch (const std::exception&) {
+            // The same where the UNO runtime is refused a thread for it.
         }
     }
 
